@@ -1,0 +1,88 @@
+// Catalogo CD: asks for the data of three discs, then shows the chosen one
+// together with its price after the requested increase.
+
+#include <array>
+#include <cstddef>
+#include <iostream>
+#include <string>
+#include <utility>
+
+class CD {
+public:
+    std::string titolo;
+    std::string autore;
+    // Zero until setDati: a record must never be read with indeterminate values.
+    float durata = 0.0F;
+    float prezzo = 0.0F;
+    float incremento = 0.0F;
+
+    // The texts arrive as the caller's copies, so taking them over costs nothing
+    // and leaves the caller's own texts untouched.
+    void setDati(std::string a, std::string b, float c, float d, float e) {
+        titolo = std::move(a);
+        autore = std::move(b);
+        durata = c;
+        prezzo = d;
+        incremento = e;
+    }
+
+    void visualizzazione() const {
+        std::cout << "Il titolo del CD e' " << titolo << std::endl;
+        std::cout << "L'autore del CD e' " << autore << std::endl;
+        std::cout << "La durata del CD e' di " << durata << " minuti" << std::endl;
+        std::cout << "Il prezzo del CD e' " << prezzo << " euro" << std::endl;
+    }
+
+    float incrementoPrezzo() const {
+        float risultato = prezzo;
+        // The quotient is a float; the product and the sum are carried in double,
+        // so the price is rounded to a float once, at the end.
+        const double aumento = static_cast<double>(prezzo / 100.0F) * incremento;
+        risultato = static_cast<float>(risultato + aumento);
+        return risultato;
+    }
+};
+
+int main() {
+    constexpr int numeroDischi = 3;
+    std::array<CD, numeroDischi> dischi;
+
+    for (std::size_t i = 0; i < dischi.size(); ++i) {
+        // Zero before each read: a read that stores nothing leaves a defined value.
+        std::string titolo;
+        std::string autore;
+        float durata = 0.0F;
+        float prezzo = 0.0F;
+        float incremento = 0.0F;
+
+        std::cout << "Inserisci i dati per il CD " << i + 1 << std::endl;
+        std::cout << "Qual e' il titolo del Cd? " << std::endl;
+        std::cin >> titolo;
+        std::cout << "Qual e' l'autore del Cd? " << std::endl;
+        std::cin >> autore;
+        std::cout << "Qual e' la durata del Cd? " << std::endl;
+        std::cin >> durata;
+        std::cout << "Qual e' il prezzo del Cd? " << std::endl;
+        std::cin >> prezzo;
+        std::cout << "Inserisci la percentuale di aumento del prezzo" << std::endl;
+        std::cin >> incremento;
+
+        // The pass's locals end here, so handing their texts over is safe.
+        dischi[i].setDati(std::move(titolo), std::move(autore), durata, prezzo, incremento);
+        std::cout << std::endl;
+    }
+
+    std::cout << "Quale CD vuoi visualizzare? (1-" << numeroDischi << ")" << std::endl;
+    int scelta = 0;
+    std::cin >> scelta;
+
+    if (scelta >= 1 && scelta <= numeroDischi) {
+        const CD& disco = dischi[static_cast<std::size_t>(scelta - 1)];
+        disco.visualizzazione();
+        std::cout << "Il prezzo del CD e' aumentato del " << disco.incremento << "% e adesso costa "
+                  << disco.incrementoPrezzo() << " euro" << std::endl;
+    } else {
+        std::cout << "Scelta non valida!" << std::endl;
+    }
+    return 0;
+}

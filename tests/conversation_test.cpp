@@ -1,0 +1,116 @@
+// The program as a user at a console meets it: each prompt must be on screen
+// before the program waits for its answer, and the program must wait there.
+
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::Clock;
+using test::milliseconds;
+
+// Long enough for an emulator's start, short enough that a program that
+// never flushes fails instead of hanging the suite.
+constexpr milliseconds kLineWait(15000);
+// How long the program must stay silent once it asks a question.
+constexpr milliseconds kSilence(300);
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end + 1 - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A prompt after which the program reads an answer.
+bool isQuestion(const std::string& line) {
+    return line != "\n" && line.rfind("Inserisci i dati per il CD ", 0) != 0;
+}
+
+class Conversation : public testing::Test {
+protected:
+    // The next line the program writes, with its line end made plain.
+    std::string nextLine() {
+        std::optional<std::string> line = child.nextLine(Clock::now() + kLineWait);
+        if (!line) {
+            ADD_FAILURE() << "no whole line arrived in time; pending output: "
+                          << test::escape(child.pendingOutput());
+            return {};
+        }
+        if (test::expectsCrlf()) {
+            EXPECT_TRUE(line->size() >= 2 && (*line)[line->size() - 2] == '\r')
+                << "no CR LF at the end of " << test::escape(*line);
+            line->erase(line->size() - 2, 1);
+        }
+        return *line;
+    }
+
+    test::Child child{test::programCommand()};
+};
+
+TEST_F(Conversation, EachPromptIsShownBeforeItsAnswerIsAwaited) {
+    const std::vector<std::string> answers = {
+        "Canzoni", "Anonimo", "45.5", "20",   "10",    "Notturni", "Chopin", "60",
+        "19.99",   "7",       "Live", "Band", "72.25", "15.5",     "3",      "2"};
+    std::size_t next = 0;
+    for (const std::string& expected : linesOf(test::allPrompts())) {
+        const std::string line = nextLine();
+        ASSERT_EQ(test::escape(line), test::escape(expected));
+        if (isQuestion(expected)) {
+            ASSERT_TRUE(child.quietFor(kSilence))
+                << "wrote on without waiting for the answer to " << test::escape(expected) << "\n"
+                << test::escape(child.pendingOutput());
+            ASSERT_TRUE(child.send(answers.at(next++) + "\n", Clock::now() + kLineWait));
+        }
+    }
+    EXPECT_EQ(next, answers.size());
+
+    const std::string report = // the second disc
+        "Il titolo del CD e' Notturni\n"
+        "L'autore del CD e' Chopin\n"
+        "La durata del CD e' di 60 minuti\n"
+        "Il prezzo del CD e' 19.99 euro\n"
+        "Il prezzo del CD e' aumentato del 7% e adesso costa 21.3893 euro\n";
+    for (const std::string& expected : linesOf(report)) {
+        EXPECT_EQ(test::escape(nextLine()), test::escape(expected));
+    }
+    // The report came in full while the input was still open; the input now
+    // closes, and nothing more may follow.
+    const test::Outcome outcome = child.finish(Clock::now() + kLineWait);
+    std::string lineEndProblems;
+    EXPECT_EQ(
+        test::diff(test::allPrompts() + report, test::plainLineEnds(outcome.out, lineEndProblems)),
+        "");
+    EXPECT_EQ(lineEndProblems, "");
+    EXPECT_EQ(outcome.status, 0);
+}
+
+TEST_F(Conversation, AnswersOnOneLineLeaveNothingToWaitFor) {
+    ASSERT_TRUE(nextLine().rfind("Inserisci i dati per il CD 1", 0) == 0);
+    ASSERT_EQ(nextLine(), "Qual e' il titolo del Cd? \n");
+    ASSERT_TRUE(child.send("A B 1 2 3 C D 4 5 6 E F 7 8 9 3\n", Clock::now() + kLineWait));
+
+    // Every remaining line comes without more input and without the input closing.
+    std::string rest;
+    const std::string expected =
+        test::allPrompts().substr(std::string("Inserisci i dati per il CD 1\n"
+                                              "Qual e' il titolo del Cd? \n")
+                                      .size()) +
+        "Il titolo del CD e' E\n"
+        "L'autore del CD e' F\n"
+        "La durata del CD e' di 7 minuti\n"
+        "Il prezzo del CD e' 8 euro\n"
+        "Il prezzo del CD e' aumentato del 9% e adesso costa 8.72 euro\n";
+    for (std::size_t lines = linesOf(expected).size(); lines > 0; --lines) {
+        rest += nextLine();
+    }
+    EXPECT_EQ(test::diff(expected, rest), "");
+    EXPECT_EQ(child.finish(Clock::now() + kLineWait).status, 0);
+}
+
+} // namespace

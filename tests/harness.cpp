@@ -1,0 +1,170 @@
+#include "harness.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace test {
+namespace {
+
+std::vector<std::string>& command() {
+    static std::vector<std::string> words;
+    return words;
+}
+
+bool& crlf() {
+    static bool value = false;
+    return value;
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return lines;
+}
+
+} // namespace
+
+const std::vector<std::string>& programCommand() {
+    return command();
+}
+
+bool expectsCrlf() {
+    return crlf();
+}
+
+bool configure(int argc, char** argv, std::string& problem) {
+    int i = 1;
+    for (; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        if (std::string_view(argv[i]) == "--crlf") {
+            crlf() = true;
+        } else {
+            problem = std::string("unknown option ") + argv[i];
+            return false;
+        }
+    }
+    command().assign(argv + std::min(i + 1, argc), argv + argc);
+    if (command().empty()) {
+        problem = "usage: catalogo-cd-tests [gtest options] [--crlf] -- [LAUNCHER...] PROGRAM";
+        return false;
+    }
+    return true;
+}
+
+std::string plainLineEnds(std::string_view raw, std::string& problems) {
+    if (!expectsCrlf()) {
+        return std::string(raw);
+    }
+    std::string plain;
+    std::size_t lineNumber = 0;
+    for (std::string_view line : splitLines(raw)) {
+        ++lineNumber;
+        if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") {
+            line.remove_suffix(2);
+            plain.append(line).push_back('\n');
+        } else {
+            problems += "line " + std::to_string(lineNumber) +
+                        " does not end in CR LF: " + escape(line) + "\n";
+            plain.append(line);
+        }
+    }
+    return plain;
+}
+
+Run runProgram(std::string_view input, milliseconds timeout, const Redirects& redirects) {
+    Run run;
+    run.raw = test::run(programCommand(), input, timeout, redirects);
+    run.out = plainLineEnds(run.raw.out, run.lineEndProblems);
+    return run;
+}
+
+std::string escape(std::string_view bytes) {
+    std::string shown;
+    for (const char c : bytes) {
+        switch (c) {
+        case '\n':
+            shown += "$\n";
+            break;
+        case '\t':
+            shown += "\\t";
+            break;
+        case '\r':
+            shown += "\\r";
+            break;
+        case '\0':
+            shown += "\\0";
+            break;
+        case '\\':
+            shown += "\\\\";
+            break;
+        default:
+            if (c >= ' ' && c <= '~') {
+                shown += c;
+            } else {
+                std::array<char, 5> hex{};
+                std::snprintf(hex.data(), hex.size(), "\\x%02X", static_cast<unsigned char>(c));
+                shown += hex.data();
+            }
+        }
+    }
+    return shown;
+}
+
+std::string diff(std::string_view expected, std::string_view actual) {
+    if (expected == actual) {
+        return {};
+    }
+    const auto a = splitLines(expected);
+    const auto b = splitLines(actual);
+    // Longest common subsequence of lines; outputs here are a few dozen lines.
+    std::vector<std::vector<std::size_t>> common(a.size() + 1,
+                                                 std::vector<std::size_t>(b.size() + 1, 0));
+    for (std::size_t i = a.size(); i-- > 0;) {
+        for (std::size_t j = b.size(); j-- > 0;) {
+            common[i][j] = a[i] == b[j] ? common[i + 1][j + 1] + 1
+                                        : std::max(common[i + 1][j], common[i][j + 1]);
+        }
+    }
+    const auto show = [](char mark, std::string_view line) {
+        std::string text = escape(line);
+        if (text.empty() || text.back() != '\n') {
+            text += "%\n"; // the output ends without a line end
+        }
+        return mark + (" " + text);
+    };
+    std::string out = "--- expected\n+++ actual\n";
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (i < a.size() && j < b.size() && a[i] == b[j]) {
+            out += show(' ', a[i++]);
+            ++j;
+        } else if (j < b.size() && (i == a.size() || common[i][j + 1] >= common[i + 1][j])) {
+            out += show('+', b[j++]);
+        } else {
+            out += show('-', a[i++]);
+        }
+    }
+    return out;
+}
+
+std::string allPrompts() {
+    std::string prompts;
+    for (int disc = 1; disc <= 3; ++disc) {
+        prompts += "Inserisci i dati per il CD " + std::to_string(disc) + "\n";
+        prompts += "Qual e' il titolo del Cd? \n"
+                   "Qual e' l'autore del Cd? \n"
+                   "Qual e' la durata del Cd? \n"
+                   "Qual e' il prezzo del Cd? \n"
+                   "Inserisci la percentuale di aumento del prezzo\n"
+                   "\n";
+    }
+    return prompts + "Quale CD vuoi visualizzare? (1-3)\n";
+}
+
+} // namespace test

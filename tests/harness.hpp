@@ -1,0 +1,51 @@
+// What every test needs to know about the program under test, and the helpers
+// that turn its output into something a failure message can show.
+#pragma once
+
+#include "process.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test {
+
+// The command that starts the program: a launcher prefix (an emulator, a
+// memory checker) may stand before the executable. Set once from the command line.
+const std::vector<std::string>& programCommand();
+
+// Whether the program writes CR LF at each line end, as on Windows.
+bool expectsCrlf();
+
+// Parses `[--crlf] -- COMMAND...`; returns false and explains on a bad line.
+bool configure(int argc, char** argv, std::string& problem);
+
+// Checks that on a CR LF platform every line of `raw` ends in CR LF, names
+// each line that does not in `problems`, and returns the text with plain line ends.
+std::string plainLineEnds(std::string_view raw, std::string& problems);
+
+// Runs the program on `input`. Its standard output comes back with the line
+// ends already checked and made plain: on a CR LF platform every line must end
+// in CR LF, and each offending line is named in `lineEndProblems`.
+struct Run {
+    Outcome raw;
+    std::string out;
+    std::string lineEndProblems;
+};
+Run runProgram(std::string_view input, milliseconds timeout = milliseconds(20000),
+               const Redirects& redirects = {});
+
+// Renders bytes the way the case files write them: `\t`, `\r`, `\0`, `\\`,
+// `\xHH` for other unprintable bytes, and `$` at each line end, so that a
+// trailing blank shows.
+std::string escape(std::string_view bytes);
+
+// A line-by-line comparison of two outputs, in escaped form ('-' expected,
+// '+' actual), or an empty string when they are equal.
+std::string diff(std::string_view expected, std::string_view actual);
+
+// The prompts of the input passes and the choice prompt, as the program
+// writes them before it answers the choice.
+std::string allPrompts();
+
+} // namespace test

@@ -1,0 +1,275 @@
+#include "process.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+// How long output may still trickle in after the child has ended: helpers
+// that a launcher starts can keep a copy of the pipe open for good.
+constexpr milliseconds kGraceAfterExit(500);
+constexpr milliseconds kPollSlice(50);
+
+int millisUntil(Clock::time_point deadline, milliseconds cap = milliseconds(60000)) {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::clamp(left, milliseconds(0), cap).count());
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// Reads what `fd` holds now; closes it at the end of the stream.
+void drain(int& fd, std::string& into) {
+    std::array<char, 65536> chunk{};
+    while (fd >= 0) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n > 0) {
+            into.append(chunk.data(), static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            return;
+        } else {
+            closeFd(fd);
+        }
+    }
+}
+
+void makePipe(std::array<int, 2>& ends) {
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe2 failed");
+    }
+}
+
+[[noreturn]] void fail(const char* what) {
+    // Nothing to do if even this write fails: the exit status says it all.
+    [[maybe_unused]] const ssize_t written = ::write(2, what, std::strlen(what));
+    ::_exit(127);
+}
+
+// Runs in the forked child: only async-signal-safe calls from here on.
+[[noreturn]] void becomeChild(const std::vector<char*>& argv, const Redirects& redirects, int in,
+                              int out, int err) {
+    if (redirects.stdinPath) {
+        in = ::open(redirects.stdinPath->c_str(), O_RDONLY);
+        if (in < 0) {
+            fail("cannot open the input file\n");
+        }
+    }
+    if (redirects.stdoutPath) {
+        out = ::open(redirects.stdoutPath->c_str(), O_WRONLY);
+        if (out < 0) {
+            fail("cannot open the output file\n");
+        }
+    }
+    if (::dup2(in, 0) < 0 || ::dup2(err, 2) < 0) {
+        fail("dup2 failed\n");
+    }
+    if (redirects.closeStdout) {
+        ::close(1);
+    } else if (::dup2(out, 1) < 0) {
+        fail("dup2 failed\n");
+    }
+    if (redirects.addressSpaceLimit) {
+        const rlimit limit{*redirects.addressSpaceLimit, *redirects.addressSpaceLimit};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+            fail("setrlimit failed\n");
+        }
+    }
+    // The harness ignores SIGPIPE; the program must meet a closed pipe as usual.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execvp(argv[0], argv.data());
+    fail("exec failed\n");
+}
+
+} // namespace
+
+Child::Child(const std::vector<std::string>& command, const Redirects& redirects) {
+    if (command.empty()) {
+        throw std::invalid_argument("no command to run");
+    }
+    // A child that stops reading must show up as a failed write, not kill the harness.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    std::vector<std::string> args = command;
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    std::array<int, 2> in{-1, -1};
+    std::array<int, 2> out{-1, -1};
+    std::array<int, 2> err{-1, -1};
+    makePipe(in);
+    makePipe(out);
+    makePipe(err);
+
+    pid_ = ::fork();
+    if (pid_ < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid_ == 0) {
+        becomeChild(argv, redirects, in[0], out[1], err[1]);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    in_ = in[1];
+    outFd_ = out[0];
+    errFd_ = err[0];
+    if (redirects.stdinPath) {
+        closeFd(in_);
+    }
+    if (redirects.stdoutPath || redirects.closeStdout) {
+        closeFd(outFd_);
+    }
+    for (const int fd : {in_, outFd_, errFd_}) {
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        }
+    }
+}
+
+Child::~Child() {
+    closeFd(in_);
+    closeFd(outFd_);
+    closeFd(errFd_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        reap(true);
+    }
+}
+
+bool Child::pump(Clock::time_point deadline, bool wantWrite) {
+    std::array<pollfd, 3> fds{{{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}, {-1, POLLOUT, 0}}};
+    if (wantWrite) {
+        fds[2].fd = in_;
+    }
+    if (fds[0].fd < 0 && fds[1].fd < 0 && fds[2].fd < 0) {
+        return false;
+    }
+    const int ready = ::poll(fds.data(), fds.size(), millisUntil(deadline));
+    if (ready > 0) {
+        drain(outFd_, out_);
+        drain(errFd_, err_);
+    }
+    return true;
+}
+
+bool Child::send(std::string_view data, Clock::time_point deadline) {
+    while (!data.empty()) {
+        if (in_ < 0 || Clock::now() >= deadline) {
+            return false;
+        }
+        const ssize_t n = ::write(in_, data.data(), data.size());
+        if (n > 0) {
+            data.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            closeFd(in_); // the child no longer reads
+            return false;
+        } else {
+            pump(deadline, true);
+        }
+    }
+    return true;
+}
+
+void Child::closeInput() {
+    closeFd(in_);
+}
+
+std::optional<std::string> Child::nextLine(Clock::time_point deadline) {
+    for (;;) {
+        const std::size_t end = out_.find('\n', taken_);
+        if (end != std::string::npos) {
+            std::string line = out_.substr(taken_, end + 1 - taken_);
+            taken_ = end + 1;
+            return line;
+        }
+        if (outFd_ < 0 || Clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        pump(deadline, false);
+    }
+}
+
+bool Child::quietFor(milliseconds period) {
+    const std::size_t before = out_.size();
+    const auto deadline = Clock::now() + period;
+    while (Clock::now() < deadline && pump(deadline, false)) {
+    }
+    return out_.size() == before;
+}
+
+bool Child::reap(bool block) {
+    int raw = 0;
+    pid_t done = 0;
+    do {
+        done = ::waitpid(pid_, &raw, block ? 0 : WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done != pid_) {
+        return false;
+    }
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    pid_ = -1;
+    return true;
+}
+
+Outcome Child::finish(Clock::time_point deadline) {
+    closeInput();
+    Outcome outcome;
+    Clock::time_point exitedAt{};
+    for (;;) {
+        const auto now = Clock::now();
+        if (pid_ > 0 && reap(false)) {
+            exitedAt = now;
+        }
+        const bool outputEnded = outFd_ < 0 && errFd_ < 0;
+        if (pid_ < 0 && (outputEnded || now - exitedAt > kGraceAfterExit)) {
+            break;
+        }
+        if (now >= deadline) {
+            outcome.timedOut = true;
+            break;
+        }
+        if (!pump(std::min(deadline, now + kPollSlice), false)) {
+            std::this_thread::sleep_for(kPollSlice);
+        }
+    }
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        reap(true);
+    }
+    closeFd(outFd_);
+    closeFd(errFd_);
+    outcome.out = std::move(out_);
+    outcome.err = std::move(err_);
+    outcome.status = status_;
+    return outcome;
+}
+
+Outcome run(const std::vector<std::string>& command, std::string_view input, milliseconds timeout,
+            const Redirects& redirects) {
+    const auto deadline = Clock::now() + timeout;
+    Child child(command, redirects);
+    child.send(input, deadline);
+    return child.finish(deadline);
+}
+
+} // namespace test
