@@ -1,0 +1,52 @@
+# The Windows executable, cross-built beside the native one so that the same
+# tests can drive it under wine. Sets CATALOGO_WINDOWS_EXE when it is built, or
+# CATALOGO_WINDOWS_SKIPPED to the reason it is not.
+
+set(CATALOGO_WINDOWS AUTO CACHE STRING
+  "Cross-build catalogo-cd.exe and test it under wine: AUTO (when the tools are there), ON or OFF")
+set_property(CACHE CATALOGO_WINDOWS PROPERTY STRINGS AUTO ON OFF)
+
+if(CATALOGO_WINDOWS STREQUAL "OFF")
+  set(CATALOGO_WINDOWS_SKIPPED "turned off (CATALOGO_WINDOWS=OFF)")
+  return()
+endif()
+
+find_program(CATALOGO_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+find_program(CATALOGO_MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
+# Debian installs the wine64 launcher and its server outside PATH.
+find_program(CATALOGO_WINE wine64 HINTS /usr/lib/wine)
+find_program(CATALOGO_WINESERVER wineserver HINTS /usr/lib/wine)
+
+set(missing)
+if(NOT CATALOGO_MINGW_CXX OR NOT CATALOGO_MINGW_OBJDUMP)
+  list(APPEND missing "the cross compiler (g++-mingw-w64-x86-64-posix)")
+endif()
+if(NOT CATALOGO_WINE OR NOT CATALOGO_WINESERVER)
+  list(APPEND missing "wine (wine64)")
+endif()
+if(missing)
+  list(JOIN missing " and " missing)
+  if(CATALOGO_WINDOWS STREQUAL "ON")
+    message(FATAL_ERROR "The Windows build needs ${missing}.")
+  endif()
+  set(CATALOGO_WINDOWS_SKIPPED "missing ${missing}")
+  message(STATUS "Windows build and tests SKIPPED: ${CATALOGO_WINDOWS_SKIPPED}")
+  return()
+endif()
+
+include(ExternalProject)
+set(CATALOGO_WINDOWS_DIR "${PROJECT_BINARY_DIR}/windows")
+set(CATALOGO_WINDOWS_EXE "${CATALOGO_WINDOWS_DIR}/catalogo-cd.exe")
+ExternalProject_Add(catalogo-cd-windows
+  SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+  BINARY_DIR "${CATALOGO_WINDOWS_DIR}"
+  CMAKE_ARGS
+    "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
+    -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
+    -DBUILD_TESTING=OFF
+    -DCATALOGO_WINDOWS=OFF
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS TRUE
+  BUILD_BYPRODUCTS "${CATALOGO_WINDOWS_EXE}")
+message(STATUS "Windows executable: ${CATALOGO_WINDOWS_EXE}")

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Prepares (start) or tears down (stop) the wine prefix the Windows tests run in.
+# usage: wine-prefix.sh start|stop WINE WINESERVER
+# WINEPREFIX comes from the environment.
+#
+# The server and wine's own services are started here, detached from every
+# pipe, so that later runs neither pay wine's start-up time nor leave a helper
+# holding a test's output pipe open.
+set -eu
+action=$1 wine=$2 wineserver=$3
+export WINEDEBUG=-all
+
+case $action in
+start)
+    mkdir -p "$WINEPREFIX"
+    # A server left from an earlier run would not be detached: start afresh.
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -p </dev/null >/dev/null 2>&1
+    "$wine" wineboot --init </dev/null >/dev/null 2>&1
+    # The first console program also brings up wine's desktop process; let
+    # that happen here rather than inside a test, whose stderr it would inherit.
+    "$wine" cmd /c exit </dev/null >/dev/null 2>&1
+    ;;
+stop)
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+    ;;
+*)
+    echo "usage: $0 start|stop WINE WINESERVER" >&2
+    exit 2
+    ;;
+esac
