@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <iostream>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -33,7 +34,7 @@ public:
         std::cout << "Il prezzo del CD e' " << prezzo << " euro" << std::endl;
     }
 
-    float incrementoPrezzo() const {
+    [[nodiscard]] float incrementoPrezzo() const {
         float risultato = prezzo;
         // The quotient is a float; the product and the sum are carried in double,
         // so the price is rounded to a float once, at the end.
@@ -43,7 +44,34 @@ public:
     }
 };
 
-int main() {
+// Exit statuses of a run that could not go on.
+enum Uscita : int {
+    uscitaScritturaFallita = 1,
+    uscitaLetturaFallita = 2,
+    uscitaMemoriaEsaurita = 3,
+};
+
+// The one place where a run that cannot go on ends: says why on standard
+// error, in a line of its own, and gives the exit status.
+int interrompi(const char* motivo, Uscita stato) {
+    // The library flushes the streams once more at exit; a stream that already
+    // failed must not throw from there.
+    std::cin.exceptions(std::ios::goodbit);
+    std::cout.exceptions(std::ios::goodbit);
+    std::cerr << motivo << std::endl;
+    return stato;
+}
+
+int main() try {
+    // The streams keep buffers of their own instead of going through C stdio
+    // one character at a time; each line is still flushed before the next read.
+    std::ios::sync_with_stdio(false);
+    // A stream gone bad (a write that failed, a read error, or memory running
+    // out inside an extraction, which the library only records as badbit)
+    // must end the run, not pass for a short answer or a shown report.
+    std::cin.exceptions(std::ios::badbit);
+    std::cout.exceptions(std::ios::badbit);
+
     constexpr int numeroDischi = 3;
     std::array<CD, numeroDischi> dischi;
 
@@ -85,4 +113,11 @@ int main() {
         std::cout << "Scelta non valida!" << std::endl;
     }
     return 0;
+} catch (const std::bad_alloc&) {
+    return interrompi("Errore: memoria insufficiente per i dati inseriti.", uscitaMemoriaEsaurita);
+} catch (const std::ios_base::failure&) {
+    if (std::cout.bad()) {
+        return interrompi("Errore: impossibile scrivere l'output.", uscitaScritturaFallita);
+    }
+    return interrompi("Errore: impossibile leggere l'input.", uscitaLetturaFallita);
 }

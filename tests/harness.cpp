@@ -77,10 +77,10 @@ std::string plainLineEnds(std::string_view raw, std::string& problems) {
 }
 
 Run runProgram(std::string_view input, milliseconds timeout, const Redirects& redirects) {
-    Run run;
-    run.raw = test::run(programCommand(), input, timeout, redirects);
-    run.out = plainLineEnds(run.raw.out, run.lineEndProblems);
-    return run;
+    Run result;
+    result.raw = run(programCommand(), input, timeout, redirects);
+    result.out = plainLineEnds(result.raw.out, result.lineEndProblems);
+    return result;
 }
 
 std::string escape(std::string_view bytes) {

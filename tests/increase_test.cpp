@@ -48,9 +48,10 @@ std::string written(float value) {
     return out.str();
 }
 
+// The members are read through std::optional, which cppcheck does not follow.
 struct Found {
-    std::string price;
-    std::string percent;
+    std::string price;   // cppcheck-suppress unusedStructMember
+    std::string percent; // cppcheck-suppress unusedStructMember
 };
 
 // Prices with two decimals and whole percentages, as a shop would type them.

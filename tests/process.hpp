@@ -51,7 +51,7 @@ public:
     std::optional<std::string> nextLine(Clock::time_point deadline);
 
     // Output that arrived but was not taken as a line yet.
-    std::string pendingOutput() const { return out_.substr(taken_); }
+    [[nodiscard]] std::string pendingOutput() const { return out_.substr(taken_); }
 
     // Reads output for `period`, and says whether anything new arrived.
     bool quietFor(milliseconds period);

@@ -1,0 +1,91 @@
+// Runs that cannot go on: output that cannot be written, input that cannot be
+// read, memory that runs out. Each must end with one line on standard error
+// and a non-zero status, never with a report built from a cut answer.
+
+#include "harness.hpp"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace {
+
+const std::string kAnswers = "Canzoni Anonimo 45.5 20 10 B C 60 19.99 7 D E 1 2 3 1\n";
+const std::string kFirstPrompts = "Inserisci i dati per il CD 1\nQual e' il titolo del Cd? \n";
+
+struct Fault {
+    const char* name;
+    std::size_t titleBytes; // a one-word title of this size comes first
+    std::string input;
+    test::Redirects redirects;
+    int status;
+    std::string err;
+    std::string out; // what reaches a pipe before the fault ends the run
+};
+
+void PrintTo(const Fault& fault, std::ostream* os) {
+    *os << fault.name;
+}
+
+test::Redirects readFrom(const std::string& path) {
+    test::Redirects redirects;
+    redirects.stdinPath = path;
+    return redirects;
+}
+
+test::Redirects writeTo(const std::string& path) {
+    test::Redirects redirects;
+    redirects.stdoutPath = path;
+    return redirects;
+}
+
+test::Redirects stdoutClosed() {
+    test::Redirects redirects;
+    redirects.closeStdout = true;
+    return redirects;
+}
+
+test::Redirects memoryLimit(unsigned long bytes) {
+    test::Redirects redirects;
+    redirects.addressSpaceLimit = bytes;
+    return redirects;
+}
+
+constexpr unsigned long kMiB = 1024UL * 1024UL;
+
+const Fault kFaults[] = {
+    {"FullDevice", 0, kAnswers, writeTo("/dev/full"), 1, "Errore: impossibile scrivere l'output.\n",
+     ""},
+    {"ClosedStdout", 0, kAnswers, stdoutClosed(), 1, "Errore: impossibile scrivere l'output.\n",
+     ""},
+    // Reading a directory fails with an error that is neither the end of the
+    // input nor a malformed number.
+    {"ReadError", 0, "", readFrom(CATALOGO_CASES_DIR), 2, "Errore: impossibile leggere l'input.\n",
+     kFirstPrompts},
+    // A title larger than all the memory the program may have.
+    {"TitleLargerThanMemory", 96 * kMiB, kAnswers, memoryLimit(64 * kMiB), 3,
+     "Errore: memoria insufficiente per i dati inseriti.\n", kFirstPrompts},
+};
+
+class Faults : public testing::TestWithParam<Fault> {};
+
+TEST_P(Faults, EndWithAMessageAndAFailureStatus) {
+    const Fault& fault = GetParam();
+#ifdef CATALOGO_SANITIZE
+    if (fault.redirects.addressSpaceLimit) {
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
+    }
+#endif
+    const test::Run run = test::runProgram(std::string(fault.titleBytes, 'T') + fault.input,
+                                           test::milliseconds(60000), fault.redirects);
+    ASSERT_FALSE(run.raw.timedOut);
+    EXPECT_EQ(run.raw.status, fault.status);
+    EXPECT_EQ(test::escape(run.raw.err), test::escape(fault.err));
+    EXPECT_EQ(test::diff(fault.out, run.out), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, Faults, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<Fault>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
