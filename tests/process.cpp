@@ -51,6 +51,17 @@ void drain(int& fd, std::string& into) {
     }
 }
 
+// A harness started with a standard descriptor closed would hand that number
+// out for a pipe, and the child's dup2 onto it would then be a no-op that
+// leaves the pipe closed at exec. Filling the gaps with /dev/null prevents it.
+void openStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) < 0) {
+            throw std::runtime_error("cannot open /dev/null");
+        }
+    }
+}
+
 void makePipe(std::array<int, 2>& ends) {
     if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe2 failed");
@@ -106,6 +117,7 @@ Child::Child(const std::vector<std::string>& command, const Redirects& redirects
     }
     // A child that stops reading must show up as a failed write, not kill the harness.
     ::signal(SIGPIPE, SIG_IGN);
+    openStandardDescriptors();
 
     std::vector<std::string> args = command;
     std::vector<char*> argv;

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
-#include <set>
 
 namespace {
 
@@ -22,8 +21,8 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::set<std::string> wordsOf(const std::string& text) {
-    std::set<std::string> words;
+std::vector<std::string_view> wordsOf(std::string_view text) {
+    std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && isBlank(text[i])) {
@@ -34,10 +33,19 @@ std::set<std::string> wordsOf(const std::string& text) {
             ++i;
         }
         if (i > start) {
-            words.insert(text.substr(start, i - start));
+            words.push_back(text.substr(start, i - start));
         }
     }
     return words;
+}
+
+// Whether `text` can have been read as a word from `typed`: a word read
+// starts after white space or where a number read stopped, and ends at white
+// space, so it is the end of a typed word.
+bool endsATypedWord(const std::vector<std::string_view>& typed, std::string_view text) {
+    return std::any_of(typed.begin(), typed.end(), [text](std::string_view word) {
+        return word.size() >= text.size() && word.substr(word.size() - text.size()) == text;
+    });
 }
 
 // A float as the default stream format writes it: at most six significant
@@ -240,12 +248,9 @@ std::string problemWith(const Input& input, const test::Run& run) {
         return "a number is not in the default format: " +
                test::escape(run.out.substr(prompts.size()));
     }
-    const std::set<std::string> typed = wordsOf(input.text);
-    const auto untyped = [&typed](const std::string& text) {
-        return !text.empty() && typed.count(text) == 0;
-    };
-    if (untyped(*title) || untyped(*author)) {
-        return "a title or author that was never typed as a word";
+    const std::vector<std::string_view> typed = wordsOf(input.text);
+    if (!endsATypedWord(typed, *title) || !endsATypedWord(typed, *author)) {
+        return "a title or author that was never typed";
     }
     if (input.chosenTexts &&
         (*title != (*input.chosenTexts)[0] || *author != (*input.chosenTexts)[1])) {
