@@ -91,21 +91,21 @@ TEST_F(Conversation, EachPromptIsShownBeforeItsAnswerIsAwaited) {
 }
 
 TEST_F(Conversation, AnswersOnOneLineLeaveNothingToWaitFor) {
-    ASSERT_TRUE(nextLine().rfind("Inserisci i dati per il CD 1", 0) == 0);
-    ASSERT_EQ(nextLine(), "Qual e' il titolo del Cd? \n");
+    const std::string asked = "Inserisci i dati per il CD 1\n"
+                              "Qual e' il titolo del Cd? \n";
+    std::string shown = nextLine();
+    shown += nextLine();
+    ASSERT_EQ(shown, asked);
     ASSERT_TRUE(child.send("A B 1 2 3 C D 4 5 6 E F 7 8 9 3\n", Clock::now() + kLineWait));
 
     // Every remaining line comes without more input and without the input closing.
+    const std::string expected = test::allPrompts().substr(asked.size()) +
+                                 "Il titolo del CD e' E\n"
+                                 "L'autore del CD e' F\n"
+                                 "La durata del CD e' di 7 minuti\n"
+                                 "Il prezzo del CD e' 8 euro\n"
+                                 "Il prezzo del CD e' aumentato del 9% e adesso costa 8.72 euro\n";
     std::string rest;
-    const std::string expected =
-        test::allPrompts().substr(std::string("Inserisci i dati per il CD 1\n"
-                                              "Qual e' il titolo del Cd? \n")
-                                      .size()) +
-        "Il titolo del CD e' E\n"
-        "L'autore del CD e' F\n"
-        "La durata del CD e' di 7 minuti\n"
-        "Il prezzo del CD e' 8 euro\n"
-        "Il prezzo del CD e' aumentato del 9% e adesso costa 8.72 euro\n";
     for (std::size_t lines = linesOf(expected).size(); lines > 0; --lines) {
         rest += nextLine();
     }
