@@ -6,17 +6,12 @@ file(GLOB catalogo_sources CONFIGURE_DEPENDS
   "${PROJECT_SOURCE_DIR}/main.cpp" "${PROJECT_SOURCE_DIR}/tests/*.cpp")
 file(GLOB catalogo_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/*.hpp")
 
-function(catalogo_skipped name reason)
-  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "${name} skipped: ${reason}")
-  set_tests_properties(${name} PROPERTIES LABELS checks SKIP_REGULAR_EXPRESSION "skipped:")
-endfunction()
-
 find_program(CATALOGO_CLANG_FORMAT clang-format)
 if(CATALOGO_CLANG_FORMAT)
   add_test(NAME checks.clang-format
     COMMAND ${CATALOGO_CLANG_FORMAT} --dry-run --Werror ${catalogo_sources} ${catalogo_headers})
 else()
-  catalogo_skipped(checks.clang-format "clang-format not found")
+  catalogo_add_skipped(checks.clang-format checks "clang-format not found")
 endif()
 
 find_program(CATALOGO_CLANG_TIDY clang-tidy)
@@ -24,7 +19,7 @@ if(CATALOGO_CLANG_TIDY AND CMAKE_EXPORT_COMPILE_COMMANDS)
   add_test(NAME checks.clang-tidy
     COMMAND ${CATALOGO_CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${catalogo_sources})
 else()
-  catalogo_skipped(checks.clang-tidy "needs clang-tidy and CMAKE_EXPORT_COMPILE_COMMANDS")
+  catalogo_add_skipped(checks.clang-tidy checks "needs clang-tidy and CMAKE_EXPORT_COMPILE_COMMANDS")
 endif()
 
 find_program(CATALOGO_CPPCHECK cppcheck)
@@ -35,17 +30,16 @@ if(CATALOGO_CPPCHECK)
             --library=googletest --library=posix --suppress=missingIncludeSystem
             "-DCATALOGO_CASES_DIR=\"\"" ${catalogo_sources})
 else()
-  catalogo_skipped(checks.cppcheck "cppcheck not found")
+  catalogo_add_skipped(checks.cppcheck checks "cppcheck not found")
 endif()
 
-find_program(CATALOGO_VALGRIND valgrind)
 find_program(CATALOGO_GNU_TIME time PATHS /usr/bin NO_DEFAULT_PATH)
 if(CATALOGO_VALGRIND AND CATALOGO_GNU_TIME)
   add_test(NAME checks.bench-huge-answers
     COMMAND bash ${PROJECT_SOURCE_DIR}/bench/huge-answers.sh $<TARGET_FILE:catalogo-cd>)
   set_tests_properties(checks.bench-huge-answers PROPERTIES TIMEOUT 600)
 else()
-  catalogo_skipped(checks.bench-huge-answers "needs valgrind and GNU time (/usr/bin/time)")
+  catalogo_add_skipped(checks.bench-huge-answers checks "needs valgrind and GNU time (/usr/bin/time)")
 endif()
 
 set_tests_properties(checks.clang-format checks.clang-tidy checks.cppcheck
