@@ -17,8 +17,6 @@ public:
     float prezzo = 0.0F;
     float incremento = 0.0F;
 
-    // The texts arrive as the caller's copies, so taking them over costs nothing
-    // and leaves the caller's own texts untouched.
     void setDati(std::string a, std::string b, float c, float d, float e) {
         titolo = std::move(a);
         autore = std::move(b);
@@ -95,7 +93,6 @@ int main() try {
         std::cout << "Inserisci la percentuale di aumento del prezzo" << std::endl;
         std::cin >> incremento;
 
-        // The pass's locals end here, so handing their texts over is safe.
         dischi[i].setDati(std::move(titolo), std::move(autore), durata, prezzo, incremento);
         std::cout << std::endl;
     }

@@ -42,7 +42,7 @@ protected:
                           << test::escape(child.pendingOutput());
             return {};
         }
-        if (test::expectsCrlf()) {
+        if (test::onWindows()) {
             EXPECT_TRUE(line->size() >= 2 && (*line)[line->size() - 2] == '\r')
                 << "no CR LF at the end of " << test::escape(*line);
             line->erase(line->size() - 2, 1);

@@ -12,7 +12,7 @@ std::vector<std::string>& command() {
     return words;
 }
 
-bool& crlf() {
+bool& windows() {
     static bool value = false;
     return value;
 }
@@ -34,15 +34,15 @@ const std::vector<std::string>& programCommand() {
     return command();
 }
 
-bool expectsCrlf() {
-    return crlf();
+bool onWindows() {
+    return windows();
 }
 
 bool configure(int argc, char** argv, std::string& problem) {
     int i = 1;
     for (; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-        if (std::string_view(argv[i]) == "--crlf") {
-            crlf() = true;
+        if (std::string_view(argv[i]) == "--windows") {
+            windows() = true;
         } else {
             problem = std::string("unknown option ") + argv[i];
             return false;
@@ -50,14 +50,14 @@ bool configure(int argc, char** argv, std::string& problem) {
     }
     command().assign(argv + std::min(i + 1, argc), argv + argc);
     if (command().empty()) {
-        problem = "usage: catalogo-cd-tests [gtest options] [--crlf] -- [LAUNCHER...] PROGRAM";
+        problem = "usage: catalogo-cd-tests [gtest options] [--windows] -- [LAUNCHER...] PROGRAM";
         return false;
     }
     return true;
 }
 
 std::string plainLineEnds(std::string_view raw, std::string& problems) {
-    if (!expectsCrlf()) {
+    if (!onWindows()) {
         return std::string(raw);
     }
     std::string plain;

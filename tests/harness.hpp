@@ -14,10 +14,11 @@ namespace test {
 // memory checker) may stand before the executable. Set once from the command line.
 const std::vector<std::string>& programCommand();
 
-// Whether the program writes CR LF at each line end, as on Windows.
-bool expectsCrlf();
+// Whether the program under test is the Windows one: it writes CR LF at each
+// line end, and some faults end it differently.
+bool onWindows();
 
-// Parses `[--crlf] -- COMMAND...`; returns false and explains on a bad line.
+// Parses `[--windows] -- COMMAND...`; returns false and explains on a bad line.
 bool configure(int argc, char** argv, std::string& problem);
 
 // Checks that on a CR LF platform every line of `raw` ends in CR LF, names
