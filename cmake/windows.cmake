@@ -1,6 +1,7 @@
-# The Windows executable, cross-built beside the native one so that the same
-# tests can drive it under wine. Sets CATALOGO_WINDOWS_EXE when it is built, or
-# CATALOGO_WINDOWS_SKIPPED to the reason it is not.
+# The Windows executable and its ZIP, cross-built beside the native program so
+# that the same tests can drive it under wine. Sets CATALOGO_WINDOWS_EXE and
+# CATALOGO_WINDOWS_ZIP when they are built, or CATALOGO_WINDOWS_SKIPPED to the
+# reason they are not.
 
 set(CATALOGO_WINDOWS AUTO CACHE STRING
   "Cross-build catalogo-cd.exe and test it under wine: AUTO (when the tools are there), ON or OFF")
@@ -35,8 +36,9 @@ if(missing)
 endif()
 
 include(ExternalProject)
-set(CATALOGO_WINDOWS_DIR "${PROJECT_BINARY_DIR}/windows")
+set(CATALOGO_WINDOWS_DIR "${PROJECT_BINARY_DIR}/win64")
 set(CATALOGO_WINDOWS_EXE "${CATALOGO_WINDOWS_DIR}/catalogo-cd.exe")
+set(CATALOGO_WINDOWS_ZIP "${CATALOGO_WINDOWS_DIR}/catalogo-cd-${PROJECT_VERSION}-win64.zip")
 ExternalProject_Add(catalogo-cd-windows
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${CATALOGO_WINDOWS_DIR}"
@@ -45,8 +47,9 @@ ExternalProject_Add(catalogo-cd-windows
     -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
     -DBUILD_TESTING=OFF
-    -DCATALOGO_WINDOWS=OFF
-  INSTALL_COMMAND ""
+  # The download for Windows users, made by the cross build's own CPack.
+  INSTALL_COMMAND ${CMAKE_CPACK_COMMAND} --config "${CATALOGO_WINDOWS_DIR}/CPackConfig.cmake"
+                  -B "${CATALOGO_WINDOWS_DIR}"
   BUILD_ALWAYS TRUE
-  BUILD_BYPRODUCTS "${CATALOGO_WINDOWS_EXE}")
+  BUILD_BYPRODUCTS "${CATALOGO_WINDOWS_EXE}" "${CATALOGO_WINDOWS_ZIP}")
 message(STATUS "Windows executable: ${CATALOGO_WINDOWS_EXE}")

@@ -16,19 +16,8 @@ constexpr milliseconds kLineWait(15000);
 // How long the program must stay silent once it asks a question.
 constexpr milliseconds kSilence(300);
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end + 1 - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // A prompt after which the program reads an answer.
-bool isQuestion(const std::string& line) {
+bool isQuestion(std::string_view line) {
     return line != "\n" && line.rfind("Inserisci i dati per il CD ", 0) != 0;
 }
 
@@ -58,7 +47,8 @@ TEST_F(Conversation, EachPromptIsShownBeforeItsAnswerIsAwaited) {
         "Canzoni", "Anonimo", "45.5", "20",   "10",    "Notturni", "Chopin", "60",
         "19.99",   "7",       "Live", "Band", "72.25", "15.5",     "3",      "2"};
     std::size_t next = 0;
-    for (const std::string& expected : linesOf(test::allPrompts())) {
+    const std::string prompts = test::allPrompts();
+    for (const std::string_view expected : test::splitLines(prompts)) {
         const std::string line = nextLine();
         ASSERT_EQ(test::escape(line), test::escape(expected));
         if (isQuestion(expected)) {
@@ -76,16 +66,14 @@ TEST_F(Conversation, EachPromptIsShownBeforeItsAnswerIsAwaited) {
         "La durata del CD e' di 60 minuti\n"
         "Il prezzo del CD e' 19.99 euro\n"
         "Il prezzo del CD e' aumentato del 7% e adesso costa 21.3893 euro\n";
-    for (const std::string& expected : linesOf(report)) {
+    for (const std::string_view expected : test::splitLines(report)) {
         EXPECT_EQ(test::escape(nextLine()), test::escape(expected));
     }
     // The report came in full while the input was still open; the input now
     // closes, and nothing more may follow.
     const test::Outcome outcome = child.finish(Clock::now() + kLineWait);
     std::string lineEndProblems;
-    EXPECT_EQ(
-        test::diff(test::allPrompts() + report, test::plainLineEnds(outcome.out, lineEndProblems)),
-        "");
+    EXPECT_EQ(test::diff(prompts + report, test::plainLineEnds(outcome.out, lineEndProblems)), "");
     EXPECT_EQ(lineEndProblems, "");
     EXPECT_EQ(outcome.status, 0);
 }
@@ -106,7 +94,7 @@ TEST_F(Conversation, AnswersOnOneLineLeaveNothingToWaitFor) {
                                  "Il prezzo del CD e' 8 euro\n"
                                  "Il prezzo del CD e' aumentato del 9% e adesso costa 8.72 euro\n";
     std::string rest;
-    for (std::size_t lines = linesOf(expected).size(); lines > 0; --lines) {
+    for (std::size_t lines = test::splitLines(expected).size(); lines > 0; --lines) {
         rest += nextLine();
     }
     EXPECT_EQ(test::diff(expected, rest), "");

@@ -4,7 +4,9 @@
 
 #include "harness.hpp"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -12,14 +14,22 @@ namespace {
 const std::string kAnswers = "Canzoni Anonimo 45.5 20 10 B C 60 19.99 7 D E 1 2 3 1\n";
 const std::string kFirstPrompts = "Inserisci i dati per il CD 1\nQual e' il titolo del Cd? \n";
 
+struct Ending {
+    int status;
+    std::string err;
+};
+
+const Ending kWriteFailed{1, "Errore: impossibile scrivere l'output.\n"};
+
 struct Fault {
     const char* name;
     std::size_t titleBytes; // a one-word title of this size comes first
     std::string input;
     test::Redirects redirects;
-    int status;
-    std::string err;
+    Ending ending;
     std::string out; // what reaches a pipe before the fault ends the run
+    // How the Windows program ends instead, where that differs.
+    std::optional<Ending> onWindows;
 };
 
 void PrintTo(const Fault& fault, std::ostream* os) {
@@ -44,6 +54,12 @@ test::Redirects stdoutClosed() {
     return redirects;
 }
 
+test::Redirects readerGone() {
+    test::Redirects redirects;
+    redirects.readerGone = true;
+    return redirects;
+}
+
 test::Redirects memoryLimit(unsigned long bytes) {
     test::Redirects redirects;
     redirects.addressSpaceLimit = bytes;
@@ -53,17 +69,28 @@ test::Redirects memoryLimit(unsigned long bytes) {
 constexpr unsigned long kMiB = 1024UL * 1024UL;
 
 const Fault kFaults[] = {
-    {"FullDevice", 0, kAnswers, writeTo("/dev/full"), 1, "Errore: impossibile scrivere l'output.\n",
-     ""},
-    {"ClosedStdout", 0, kAnswers, stdoutClosed(), 1, "Errore: impossibile scrivere l'output.\n",
-     ""},
+    {"FullDevice", 0, kAnswers, writeTo("/dev/full"), kWriteFailed, "", std::nullopt},
+    {"ClosedStdout", 0, kAnswers, stdoutClosed(), kWriteFailed, "", std::nullopt},
+    // A reader that went away: on Unix SIGPIPE ends the program, as it ends
+    // any other; Windows has no such signal, and the write fails as above.
+    {"ReaderGone", 0, kAnswers, readerGone(), {128 + SIGPIPE, ""}, "", kWriteFailed},
     // Reading a directory fails with an error that is neither the end of the
     // input nor a malformed number.
-    {"ReadError", 0, "", readFrom(CATALOGO_CASES_DIR), 2, "Errore: impossibile leggere l'input.\n",
-     kFirstPrompts},
+    {"ReadError",
+     0,
+     "",
+     readFrom(CATALOGO_CASES_DIR),
+     {2, "Errore: impossibile leggere l'input.\n"},
+     kFirstPrompts,
+     std::nullopt},
     // A title larger than all the memory the program may have.
-    {"TitleLargerThanMemory", 96 * kMiB, kAnswers, memoryLimit(64 * kMiB), 3,
-     "Errore: memoria insufficiente per i dati inseriti.\n", kFirstPrompts},
+    {"TitleLargerThanMemory",
+     96 * kMiB,
+     kAnswers,
+     memoryLimit(64 * kMiB),
+     {3, "Errore: memoria insufficiente per i dati inseriti.\n"},
+     kFirstPrompts,
+     std::nullopt},
 };
 
 class Faults : public testing::TestWithParam<Fault> {};
@@ -75,12 +102,17 @@ TEST_P(Faults, EndWithAMessageAndAFailureStatus) {
         GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
     }
 #endif
+    if (fault.redirects.addressSpaceLimit && test::onWindows()) {
+        GTEST_SKIP() << "wine reserves more address space at start than any such limit";
+    }
+    const Ending& expected = test::onWindows() && fault.onWindows ? *fault.onWindows : fault.ending;
     const test::Run run = test::runProgram(std::string(fault.titleBytes, 'T') + fault.input,
                                            test::milliseconds(60000), fault.redirects);
     ASSERT_FALSE(run.raw.timedOut);
-    EXPECT_EQ(run.raw.status, fault.status);
-    EXPECT_EQ(test::escape(run.raw.err), test::escape(fault.err));
+    EXPECT_EQ(run.raw.status, expected.status);
+    EXPECT_EQ(test::escape(run.err), test::escape(expected.err));
     EXPECT_EQ(test::diff(fault.out, run.out), "");
+    EXPECT_EQ(run.lineEndProblems, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, Faults, testing::ValuesIn(kFaults),

@@ -17,6 +17,8 @@ bool& windows() {
     return value;
 }
 
+} // namespace
+
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -27,8 +29,6 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     }
     return lines;
 }
-
-} // namespace
 
 const std::vector<std::string>& programCommand() {
     return command();
@@ -80,6 +80,7 @@ Run runProgram(std::string_view input, milliseconds timeout, const Redirects& re
     Run result;
     result.raw = run(programCommand(), input, timeout, redirects);
     result.out = plainLineEnds(result.raw.out, result.lineEndProblems);
+    result.err = plainLineEnds(result.raw.err, result.lineEndProblems);
     return result;
 }
 

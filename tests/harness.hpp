@@ -21,16 +21,21 @@ bool onWindows();
 // Parses `[--windows] -- COMMAND...`; returns false and explains on a bad line.
 bool configure(int argc, char** argv, std::string& problem);
 
+// Splits `text` into its lines, each with its line end; a last line without
+// one comes as it is. The views point into `text`.
+std::vector<std::string_view> splitLines(std::string_view text);
+
 // Checks that on a CR LF platform every line of `raw` ends in CR LF, names
 // each line that does not in `problems`, and returns the text with plain line ends.
 std::string plainLineEnds(std::string_view raw, std::string& problems);
 
-// Runs the program on `input`. Its standard output comes back with the line
-// ends already checked and made plain: on a CR LF platform every line must end
-// in CR LF, and each offending line is named in `lineEndProblems`.
+// Runs the program on `input`. Its standard output and error come back with
+// the line ends already checked and made plain: on a CR LF platform every line
+// must end in CR LF, and each offending line is named in `lineEndProblems`.
 struct Run {
     Outcome raw;
     std::string out;
+    std::string err;
     std::string lineEndProblems;
 };
 Run runProgram(std::string_view input, milliseconds timeout = milliseconds(20000),

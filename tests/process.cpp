@@ -149,7 +149,7 @@ Child::Child(const std::vector<std::string>& command, const Redirects& redirects
     if (redirects.stdinPath) {
         closeFd(in_);
     }
-    if (redirects.stdoutPath || redirects.closeStdout) {
+    if (redirects.stdoutPath || redirects.closeStdout || redirects.readerGone) {
         closeFd(outFd_);
     }
     for (const int fd : {in_, outFd_, errFd_}) {

@@ -19,6 +19,7 @@ struct Redirects {
     std::optional<std::string> stdinPath;           // opened for reading
     std::optional<std::string> stdoutPath;          // opened for writing
     bool closeStdout = false;                       // the child starts with descriptor 1 closed
+    bool readerGone = false;                        // nobody reads the child's output pipe
     std::optional<unsigned long> addressSpaceLimit; // RLIMIT_AS, in bytes
 };
 

@@ -1,16 +1,28 @@
 // Random answers, well-formed or not: whatever is typed, the dialogue runs to
 // its end with status 0, writes every prompt in order, and ends with either a
-// report or the invalid-choice message. Seeded: CATALOGO_SEED=N repeats a run.
+// report or the invalid-choice message.
+//
+// The inputs follow from the seed in the environment variable CATALOGO_SEED.
+// CTest passes the CMake cache variable of the same name, a fixed number by
+// default, so that a failure repeats as it is. To explore, configure with
+// -DCATALOGO_SEED=random, or run the test binary by hand without the variable
+// (or with CATALOGO_SEED=random); the seed used is printed, and
+// CATALOGO_SEED=N repeats that run.
 
 #include "harness.hpp"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -21,31 +33,21 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::vector<std::string_view> wordsOf(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isBlank(text[i])) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && !isBlank(text[i])) {
-            ++i;
-        }
-        if (i > start) {
-            words.push_back(text.substr(start, i - start));
-        }
-    }
-    return words;
-}
-
 // Whether `text` can have been read as a word from `typed`: a word read
 // starts after white space or where a number read stopped, and ends at white
-// space, so it is the end of a typed word.
-bool endsATypedWord(const std::vector<std::string_view>& typed, std::string_view text) {
-    return std::any_of(typed.begin(), typed.end(), [text](std::string_view word) {
-        return word.size() >= text.size() && word.substr(word.size() - text.size()) == text;
-    });
+// space or the end of input, so it is the end of a typed word.
+bool endsATypedWord(std::string_view typed, std::string_view text) {
+    if (std::any_of(text.begin(), text.end(), isBlank)) {
+        return false;
+    }
+    for (std::size_t end = text.size(); end <= typed.size(); ++end) {
+        const bool wordEnds =
+            end > 0 && !isBlank(typed[end - 1]) && (end == typed.size() || isBlank(typed[end]));
+        if (wordEnds && typed.compare(end - text.size(), text.size(), text) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A float as the default stream format writes it: at most six significant
@@ -237,19 +239,19 @@ std::string problemWith(const Input& input, const test::Run& run) {
     const auto author = field(tail, "L'autore del CD e' ", "");
     const auto duration = field(tail, "La durata del CD e' di ", " minuti");
     const auto price = field(tail, "Il prezzo del CD e' ", " euro");
-    const auto percent = field(tail, "Il prezzo del CD e' aumentato del ", " euro");
-    if (!title || !author || !duration || !price || !percent || !tail.empty()) {
+    const auto increaseAndNewPrice = field(tail, "Il prezzo del CD e' aumentato del ", " euro");
+    if (!title || !author || !duration || !price || !increaseAndNewPrice || !tail.empty()) {
         return "neither a report nor the message: " + test::escape(run.out.substr(prompts.size()));
     }
-    const std::size_t cost = percent->find("% e adesso costa ");
-    if (!isDefaultFloat(*duration) || !isDefaultFloat(*price) || cost == std::string::npos ||
-        !isDefaultFloat(percent->substr(0, cost)) ||
-        !isDefaultFloat(percent->substr(cost + std::string_view("% e adesso costa ").size()))) {
+    constexpr std::string_view nowCosts = "% e adesso costa ";
+    const std::size_t split = increaseAndNewPrice->find(nowCosts);
+    if (!isDefaultFloat(*duration) || !isDefaultFloat(*price) || split == std::string::npos ||
+        !isDefaultFloat(increaseAndNewPrice->substr(0, split)) ||
+        !isDefaultFloat(increaseAndNewPrice->substr(split + nowCosts.size()))) {
         return "a number is not in the default format: " +
                test::escape(run.out.substr(prompts.size()));
     }
-    const std::vector<std::string_view> typed = wordsOf(input.text);
-    if (!endsATypedWord(typed, *title) || !endsATypedWord(typed, *author)) {
+    if (!endsATypedWord(input.text, *title) || !endsATypedWord(input.text, *author)) {
         return "a title or author that was never typed";
     }
     if (input.chosenTexts &&
@@ -259,10 +261,25 @@ std::string problemWith(const Input& input, const test::Run& run) {
     return "";
 }
 
+// The seed in CATALOGO_SEED: a number, or `random` (as when it is not set) for a new one.
+std::optional<std::uint64_t> seedFromEnvironment() {
+    const char* value = std::getenv("CATALOGO_SEED");
+    const std::string_view text = value != nullptr ? value : "random";
+    if (text == "random") {
+        return std::random_device{}();
+    }
+    std::uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return seed;
+}
+
 TEST(Robustness, AnyInputEndsInAReportOrTheMessage) {
-    const char* fixed = std::getenv("CATALOGO_SEED");
-    const std::uint64_t seed =
-        fixed != nullptr ? std::strtoull(fixed, nullptr, 10) : std::random_device{}();
+    const std::optional<std::uint64_t> chosen = seedFromEnvironment();
+    ASSERT_TRUE(chosen) << "CATALOGO_SEED must be a number or random";
+    const std::uint64_t seed = *chosen;
     RecordProperty("seed", std::to_string(seed));
     Generator generator(seed);
 
@@ -271,9 +288,10 @@ TEST(Robustness, AnyInputEndsInAReportOrTheMessage) {
     for (; inputs < kMaxInputs && test::Clock::now() < stop; ++inputs) {
         const Input input = generator.next();
         const std::string problem = problemWith(input, test::runProgram(input.text));
-        ASSERT_EQ(problem, "") << "seed " << seed << " (rerun with CATALOGO_SEED=" << seed
-                               << "), input " << inputs << ": "
-                               << test::escape(input.text.substr(0, 2000));
+        ASSERT_EQ(problem, "") << "seed " << seed << ", input " << inputs
+                               << " (repeat with CATALOGO_SEED=" << seed
+                               << " in the test's environment, or configure with -DCATALOGO_SEED="
+                               << seed << "): " << test::escape(input.text.substr(0, 2000));
     }
     std::cout << "seed " << seed << ": " << inputs << " inputs\n";
 }

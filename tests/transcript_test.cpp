@@ -3,6 +3,7 @@
 //
 //   # what the case shows (any number of comment lines)
 //   status: 0
+//   platform: windows        (optional: the case holds on that platform only)
 //   stdin:
 //   Canzoni$
 //   stdout:
@@ -30,6 +31,7 @@ struct Transcript {
     std::string input;
     std::string output;
     int status = 0;
+    std::string platform; // empty: every platform
 };
 
 void PrintTo(const Transcript& transcript, std::ostream* os) {
@@ -123,8 +125,11 @@ Transcript parse(const std::filesystem::path& file) {
                     (transcript.description.empty() ? "" : " ") + line.substr(2);
             } else if (line.rfind("status: ", 0) == 0) {
                 transcript.status = std::stoi(line.substr(8));
+            } else if (line == "platform: linux" || line == "platform: windows") {
+                transcript.platform = line.substr(10);
             } else if (!line.empty()) {
-                throw std::runtime_error(where + ": expected a comment, status: or stdin:");
+                throw std::runtime_error(where +
+                                         ": expected a comment, status:, platform: or stdin:");
             }
         } else {
             if (sectionClosed) {
@@ -157,6 +162,10 @@ class Transcripts : public testing::TestWithParam<Transcript> {};
 
 TEST_P(Transcripts, WholeOutputAndStatusMatch) {
     const Transcript& expected = GetParam();
+    if (!expected.platform.empty() &&
+        expected.platform != (test::onWindows() ? "windows" : "linux")) {
+        GTEST_SKIP() << "holds on " << expected.platform << " only";
+    }
     const test::Run run = test::runProgram(expected.input);
 
     ASSERT_FALSE(run.raw.timedOut) << "the program did not end; it wrote:\n"

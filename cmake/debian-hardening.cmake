@@ -1,0 +1,27 @@
+# Builds the program the way Debian builds its own packages: the flags come
+# from dpkg-buildflags with every hardening feature on (stack protector,
+# _FORTIFY_SOURCE, full RELRO with immediate binding), and the program is a PIE.
+
+option(CATALOGO_DEBIAN_HARDENING "Build the program with Debian's hardening flags" OFF)
+if(NOT CATALOGO_DEBIAN_HARDENING)
+  return()
+endif()
+
+find_program(CATALOGO_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+            ${CATALOGO_DPKG_BUILDFLAGS} --get ${kind}
+    # Run from the source tree, as Debian does, so that its path maps to "."
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(debian_${kind} UNIX_COMMAND "${flags}")
+endforeach()
+string(JOIN " " shown ${debian_CPPFLAGS} ${debian_CXXFLAGS} ${debian_LDFLAGS})
+message(STATUS "Hardened with: ${shown}")
+
+target_compile_options(catalogo-cd PRIVATE ${debian_CPPFLAGS} ${debian_CXXFLAGS})
+target_link_options(catalogo-cd PRIVATE ${debian_LDFLAGS})
+include(CheckPIESupported)
+check_pie_supported()
+set_target_properties(catalogo-cd PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,0 +1,73 @@
+# What a user installs, and the package CPack makes of it: on Linux the
+# program, its manual pages and its documents as a Debian package; on Windows
+# the executable with a read-me and the licence as a ZIP.
+
+include(GNUInstallDirs)
+
+# Whatever the builder's umask, directories are made 0755 on install and in
+# the package.
+set(catalogo_directory_permissions
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${catalogo_directory_permissions})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${catalogo_directory_permissions})
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "the catalogo-cd authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console catalogue of three CDs with a price increase")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # A ZIP that unpacks into the folder the user chose, not one more inside it.
+  install(TARGETS catalogo-cd RUNTIME DESTINATION .)
+  # Notepad of older Windows shows LF-only text as one long line.
+  configure_file(packaging/windows/LEGGIMI.txt LEGGIMI.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES "${PROJECT_BINARY_DIR}/LEGGIMI.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
+    DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  return()
+endif()
+
+install(TARGETS catalogo-cd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Debian ships manual pages and changelogs compressed with gzip -9n: best
+# compression, and no name or time stamp, so that a rebuild gives the same bytes.
+find_program(CATALOGO_GZIP gzip REQUIRED)
+set(catalogo_compressed)
+foreach(source IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1 packaging/debian/changelog)
+  set(copy "${PROJECT_BINARY_DIR}/${source}")
+  add_custom_command(OUTPUT "${copy}.gz"
+    COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/${source}" "${copy}"
+    COMMAND ${CATALOGO_GZIP} -9nf "${copy}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/${source}"
+    VERBATIM)
+  list(APPEND catalogo_compressed "${copy}.gz")
+endforeach()
+add_custom_target(catalogo-compressed-docs ALL DEPENDS ${catalogo_compressed})
+
+install(FILES "${PROJECT_BINARY_DIR}/man/catalogo-cd.1.gz"
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The program speaks Italian: `man -L it catalogo-cd` finds the Italian page.
+install(FILES "${PROJECT_BINARY_DIR}/man/it/catalogo-cd.1.gz"
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1)
+install(FILES README.md packaging/debian/copyright "${PROJECT_BINARY_DIR}/packaging/debian/changelog.gz"
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The catalogo-cd authors <catalogo-cd@example.org>")
+# The summary above is its first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "catalogo-cd is an interactive console program with Italian texts. It asks
+for the title, author, duration, price and percentage of price increase of
+three CDs, then shows the data of the chosen one together with its price
+after the increase.")
+# Depends comes from the libraries the program really links.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# md5sums and the other control files 0644 whatever the builder's umask.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
