@@ -8,6 +8,20 @@
 #include <string>
 #include <utility>
 
+#ifdef _WIN32
+// Only the console functions are needed, and std::min and std::max must stay
+// usable; the C++ library may have asked for either already.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string_view>
+#endif
+
 class CD {
 public:
     std::string titolo;
@@ -49,6 +63,41 @@ enum Uscita : int {
     uscitaMemoriaEsaurita = 3,
 };
 
+// A console window of its own (the program was started by a double-click or a
+// shortcut) closes when the program ends, before its last lines can be read:
+// there the program waits for Enter first. A console shared with a shell, or
+// redirected streams, end the run at once. Gives back `stato`.
+int attendiChiusura(int stato) {
+#ifdef _WIN32
+    HANDLE tastiera = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE schermo = GetStdHandle(STD_OUTPUT_HANDLE);
+    std::array<DWORD, 2> processi{};
+    DWORD modo = 0;
+    if (GetConsoleProcessList(processi.data(), static_cast<DWORD>(processi.size())) != 1 ||
+        GetConsoleMode(tastiera, &modo) == 0 || GetConsoleMode(schermo, &modo) == 0) {
+        return stato;
+    }
+    // Past std::cout, which may be the stream that failed.
+    const std::string_view avviso = "Premi Invio per chiudere la finestra.\r\n";
+    DWORD scritti = 0;
+    WriteConsoleA(schermo, avviso.data(), static_cast<DWORD>(avviso.size()), &scritti, nullptr);
+    // From the console, not from std::cin, which may have ended (Ctrl+Z); and
+    // a line typed ahead must not close the window before it is read.
+    FlushConsoleInputBuffer(tastiera);
+    // Up to Enter: a long line comes in pieces, the last one ending the line.
+    constexpr DWORD spazio = 256;
+    std::array<char, spazio> riga{};
+    DWORD letti = 0;
+    do {
+        if (ReadConsoleA(tastiera, riga.data(), spazio, &letti, nullptr) == 0) {
+            break;
+        }
+    } while (letti > 0 &&
+             std::string_view(riga.data(), letti).find_first_of("\r\n") == std::string_view::npos);
+#endif
+    return stato;
+}
+
 // The one place where a run that cannot go on ends: says why on standard
 // error, in a line of its own, and gives the exit status.
 int interrompi(const char* motivo, Uscita stato) {
@@ -57,7 +106,7 @@ int interrompi(const char* motivo, Uscita stato) {
     std::cin.exceptions(std::ios::goodbit);
     std::cout.exceptions(std::ios::goodbit);
     std::cerr << motivo << std::endl;
-    return stato;
+    return attendiChiusura(stato);
 }
 
 int main() try {
@@ -109,7 +158,7 @@ int main() try {
     } else {
         std::cout << "Scelta non valida!" << std::endl;
     }
-    return 0;
+    return attendiChiusura(0);
 } catch (const std::bad_alloc&) {
     return interrompi("Errore: memoria insufficiente per i dati inseriti.", uscitaMemoriaEsaurita);
 } catch (const std::ios_base::failure&) {
