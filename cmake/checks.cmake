@@ -16,10 +16,17 @@ endif()
 
 find_program(CATALOGO_CLANG_TIDY clang-tidy)
 if(CATALOGO_CLANG_TIDY AND CMAKE_EXPORT_COMPILE_COMMANDS)
-  add_test(NAME checks.clang-tidy
-    COMMAND ${CATALOGO_CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${catalogo_sources})
+  # One test a file, so that the files are checked side by side.
+  set(catalogo_tidy_tests)
+  foreach(source IN LISTS catalogo_sources)
+    get_filename_component(stem "${source}" NAME_WE)
+    add_test(NAME checks.clang-tidy.${stem}
+      COMMAND ${CATALOGO_CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${source})
+    list(APPEND catalogo_tidy_tests checks.clang-tidy.${stem})
+  endforeach()
 else()
   catalogo_add_skipped(checks.clang-tidy checks "needs clang-tidy and CMAKE_EXPORT_COMPILE_COMMANDS")
+  set(catalogo_tidy_tests checks.clang-tidy)
 endif()
 
 find_program(CATALOGO_CPPCHECK cppcheck)
@@ -50,5 +57,5 @@ else()
   catalogo_add_skipped(checks.bench-huge-answers checks "needs valgrind and GNU time (/usr/bin/time)")
 endif()
 
-set_tests_properties(checks.clang-format checks.clang-tidy checks.cppcheck
+set_tests_properties(checks.clang-format ${catalogo_tidy_tests} checks.cppcheck
   checks.bench-huge-answers PROPERTIES LABELS checks)
