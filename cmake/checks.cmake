@@ -16,12 +16,17 @@ endif()
 
 find_program(CATALOGO_CLANG_TIDY clang-tidy)
 if(CATALOGO_CLANG_TIDY AND CMAKE_EXPORT_COMPILE_COMMANDS)
-  # One test a file, so that the files are checked side by side.
+  # One test a file, so that the files are checked side by side. The static
+  # analyzer treats the standard library's functions as the library documents
+  # them instead of walking through their code: that walk was most of its time
+  # in the test files, and found nothing in the project's own code.
   set(catalogo_tidy_tests)
   foreach(source IN LISTS catalogo_sources)
     get_filename_component(stem "${source}" NAME_WE)
     add_test(NAME checks.clang-tidy.${stem}
-      COMMAND ${CATALOGO_CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${source})
+      COMMAND ${CATALOGO_CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet
+              --extra-arg=-Xclang --extra-arg=-analyzer-config
+              --extra-arg=-Xclang --extra-arg=c++-stdlib-inlining=false ${source})
     list(APPEND catalogo_tidy_tests checks.clang-tidy.${stem})
   endforeach()
 else()

@@ -16,8 +16,14 @@ start)
     # A server left from an earlier run would not be detached: start afresh.
     "$wineserver" -k </dev/null >/dev/null 2>&1 || true
     "$wineserver" -w </dev/null >/dev/null 2>&1 || true
-    "$wineserver" -p </dev/null >/dev/null 2>&1
+    # Making a new prefix goes on in processes of its own after wineboot
+    # returns; a second set of wine's services started while it does leaves
+    # every new console waiting seconds for its desktop. So the prefix is made
+    # first, to its end, and only then is the persistent server started.
     "$wine" wineboot --init </dev/null >/dev/null 2>&1
+    "$wineserver" -w </dev/null >/dev/null 2>&1
+    "$wineserver" -p </dev/null >/dev/null 2>&1
+    "$wine" wineboot </dev/null >/dev/null 2>&1
     # The first console program also brings up wine's desktop process; let
     # that happen here rather than inside a test, whose stderr it would inherit.
     "$wine" cmd /c exit </dev/null >/dev/null 2>&1
