@@ -34,7 +34,8 @@ using test::milliseconds;
 // desktop) on a loaded machine; short enough that a program that hangs
 // fails the test instead of stalling the suite.
 constexpr milliseconds kPatience(30000);
-// How long a program that waits for Enter must stay put, and silent.
+// The shortest time a program that waits for Enter must stay put, and silent;
+// a slow answer to the keys typed lengthens it (test::SilenceWindow).
 constexpr milliseconds kQuiet(500);
 // After the program ends, its last output may still be on its way.
 constexpr milliseconds kLastOutput(500);
@@ -492,20 +493,29 @@ void check(const Case& console) {
                "what reached the terminal: " + test::escape(terminal.raw());
     };
 
+    // The answer to the keys typed last is on screen once the terminal shows
+    // what follows them.
+    test::SilenceWindow quiet(kQuiet);
     std::string expected;
     for (const Step& step : console.steps) {
         expected += shown(step.shown);
         ASSERT_TRUE(terminal.shows(expected, Clock::now() + kPatience)) << failure(expected);
+        quiet.lineArrived();
         if (console.start != Start::linuxTerminal) {
             ASSERT_TRUE(terminal.passesKeysOn(Clock::now() + kPatience)) << failure(expected);
         }
         terminal.type(step.keys);
+        quiet.sent();
         expected += step.echo;
     }
     expected += shown(console.rest);
     ASSERT_TRUE(terminal.shows(expected, Clock::now() + kPatience)) << failure(expected);
+    quiet.lineArrived();
     if (console.waitsForEnter) {
-        ASSERT_TRUE(terminal.staysQuiet(kQuiet)) << "did not wait for Enter\n" << failure(expected);
+        const milliseconds window = quiet.length();
+        ASSERT_TRUE(terminal.staysQuiet(window))
+            << "did not wait for Enter for " << window.count() << " ms\n"
+            << failure(expected);
         ASSERT_TRUE(terminal.passesKeysOn(Clock::now() + kPatience)) << failure(expected);
         terminal.type("\r");
     }

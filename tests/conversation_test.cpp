@@ -13,7 +13,8 @@ using test::milliseconds;
 // Long enough for an emulator's start, short enough that a program that
 // never flushes fails instead of hanging the suite.
 constexpr milliseconds kLineWait(15000);
-// How long the program must stay silent once it asks a question.
+// The shortest time the program must stay silent once it asks a question; a
+// slow answer lengthens it (test::SilenceWindow).
 constexpr milliseconds kSilence(300);
 
 // A prompt after which the program reads an answer.
@@ -31,6 +32,7 @@ protected:
                           << test::escape(child.pendingOutput());
             return {};
         }
+        silence.lineArrived();
         if (test::onWindows()) {
             EXPECT_TRUE(line->size() >= 2 && (*line)[line->size() - 2] == '\r')
                 << "no CR LF at the end of " << test::escape(*line);
@@ -39,7 +41,15 @@ protected:
         return *line;
     }
 
+    // Sends `text` to the program, which is to answer it with a line.
+    bool send(const std::string& text) {
+        const bool sent = child.send(text, Clock::now() + kLineWait);
+        silence.sent();
+        return sent;
+    }
+
     test::Child child{test::programCommand()};
+    test::SilenceWindow silence{kSilence};
 };
 
 TEST_F(Conversation, EachPromptIsShownBeforeItsAnswerIsAwaited) {
@@ -52,10 +62,12 @@ TEST_F(Conversation, EachPromptIsShownBeforeItsAnswerIsAwaited) {
         const std::string line = nextLine();
         ASSERT_EQ(test::escape(line), test::escape(expected));
         if (isQuestion(expected)) {
-            ASSERT_TRUE(child.quietFor(kSilence))
-                << "wrote on without waiting for the answer to " << test::escape(expected) << "\n"
+            const milliseconds window = silence.length();
+            ASSERT_TRUE(child.quietFor(window))
+                << "wrote on within " << window.count() << " ms without waiting for the answer to "
+                << test::escape(expected) << "\n"
                 << test::escape(child.pendingOutput());
-            ASSERT_TRUE(child.send(answers.at(next++) + "\n", Clock::now() + kLineWait));
+            ASSERT_TRUE(send(answers.at(next++) + "\n"));
         }
     }
     EXPECT_EQ(next, answers.size());
@@ -84,7 +96,7 @@ TEST_F(Conversation, AnswersOnOneLineLeaveNothingToWaitFor) {
     std::string shown = nextLine();
     shown += nextLine();
     ASSERT_EQ(shown, asked);
-    ASSERT_TRUE(child.send("A B 1 2 3 C D 4 5 6 E F 7 8 9 3\n", Clock::now() + kLineWait));
+    ASSERT_TRUE(send("A B 1 2 3 C D 4 5 6 E F 7 8 9 3\n"));
 
     // Every remaining line comes without more input and without the input closing.
     const std::string expected = test::allPrompts().substr(asked.size()) +

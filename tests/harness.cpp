@@ -84,6 +84,17 @@ Run runProgram(std::string_view input, milliseconds timeout, const Redirects& re
     return result;
 }
 
+void SilenceWindow::lineArrived() {
+    if (sentAt_) {
+        slowest_ = std::max(slowest_, Clock::now() - *sentAt_);
+        sentAt_.reset();
+    }
+}
+
+milliseconds SilenceWindow::length() const {
+    return std::max(minimum_, std::chrono::ceil<milliseconds>(slowest_ * kTimesSlowest));
+}
+
 std::string escape(std::string_view bytes) {
     std::string shown;
     for (const char c : bytes) {

@@ -4,6 +4,7 @@
 
 #include "process.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,32 @@ struct Run {
 };
 Run runProgram(std::string_view input, milliseconds timeout = milliseconds(20000),
                const Redirects& redirects = {});
+
+// How long the program must stay silent, or keep running, to show that it
+// waits for input. On a busy machine a program that does not wait could be kept
+// off the processor for as long as a fixed window; so the window grows with
+// how slowly the program answers now: it is the larger of `minimum` and
+// kTimesSlowest times the slowest answer seen so far, from input sent to the
+// program's next whole line. One per run of the program.
+class SilenceWindow {
+public:
+    static constexpr int kTimesSlowest = 4;
+
+    explicit SilenceWindow(milliseconds minimum) : minimum_(minimum) {}
+
+    // Input has just gone to the program.
+    void sent() { sentAt_ = Clock::now(); }
+    // A whole line of the program's has just arrived: if input went to the
+    // program since the last one, the line is its answer.
+    void lineArrived();
+
+    [[nodiscard]] milliseconds length() const;
+
+private:
+    milliseconds minimum_;
+    std::optional<Clock::time_point> sentAt_;
+    Clock::duration slowest_{};
+};
 
 // Renders bytes the way the case files write them: `\t`, `\r`, `\0`, `\\`,
 // `\xHH` for other unprintable bytes, and `$` at each line end, so that a

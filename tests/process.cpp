@@ -223,11 +223,10 @@ std::optional<std::string> Child::nextLine(Clock::time_point deadline) {
 }
 
 bool Child::quietFor(milliseconds period) {
-    const std::size_t before = out_.size();
     const auto deadline = Clock::now() + period;
-    while (Clock::now() < deadline && pump(deadline, false)) {
+    while (out_.size() == taken_ && Clock::now() < deadline && pump(deadline, false)) {
     }
-    return out_.size() == before;
+    return out_.size() == taken_;
 }
 
 bool Child::reap(bool block) {

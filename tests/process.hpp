@@ -54,7 +54,8 @@ public:
     // Output that arrived but was not taken as a line yet.
     [[nodiscard]] std::string pendingOutput() const { return out_.substr(taken_); }
 
-    // Reads output for `period`, and says whether anything new arrived.
+    // Reads output for `period`, and says whether the child wrote nothing past
+    // the lines taken: a line that came with the last one counts too.
     bool quietFor(milliseconds period);
 
     // Closes the input, collects everything until the child ends, and reaps it.
