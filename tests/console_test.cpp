@@ -218,12 +218,17 @@ public:
     // Reads until the terminal shows exactly `expected`; false when the
     // deadline passes or the output ends first.
     bool shows(const std::string& expected, Clock::time_point deadline) {
-        while (screen() != expected) {
-            if (Clock::now() >= deadline || !readUntil(deadline)) {
-                return false;
-            }
-        }
-        return true;
+        return showsWhen([&expected](const std::string& screen) { return screen == expected; },
+                         deadline);
+    }
+
+    // Reads until the terminal shows `start` at its top, whatever follows.
+    bool showsAtLeast(const std::string& start, Clock::time_point deadline) {
+        return showsWhen(
+            [&start](const std::string& screen) {
+                return screen.compare(0, start.size(), start) == 0;
+            },
+            deadline);
     }
 
     // Whether the child goes on running for `period`, the terminal still open
@@ -261,6 +266,17 @@ public:
     [[nodiscard]] const std::string& raw() const { return raw_; }
 
 private:
+    // Reads until what the terminal shows is `wanted`; false when the deadline
+    // passes or the output ends first.
+    template <typename Wanted> bool showsWhen(const Wanted& wanted, Clock::time_point deadline) {
+        while (!wanted(screen())) {
+            if (Clock::now() >= deadline || !readUntil(deadline)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     // In the forked child: puts the open file `fd` in place of `standard`.
     static void redirect(int fd, int standard) {
         if (fd < 0 || ::dup2(fd, standard) < 0) {
@@ -493,14 +509,22 @@ void check(const Case& console) {
                "what reached the terminal: " + test::escape(terminal.raw());
     };
 
-    // The answer to the keys typed last is on screen once the terminal shows
-    // what follows them.
     test::SilenceWindow quiet(kQuiet);
     std::string expected;
+    // Waits for the first line of `next`: the program's answer to the keys typed last.
+    const auto answerShown = [&terminal, &quiet, &expected](const std::string& next) {
+        if (next.empty()) {
+            return true;
+        }
+        const bool arrived = terminal.showsAtLeast(expected + next.substr(0, next.find('\n') + 1),
+                                                   Clock::now() + kPatience);
+        quiet.lineArrived();
+        return arrived;
+    };
     for (const Step& step : console.steps) {
+        ASSERT_TRUE(answerShown(shown(step.shown))) << failure(expected);
         expected += shown(step.shown);
         ASSERT_TRUE(terminal.shows(expected, Clock::now() + kPatience)) << failure(expected);
-        quiet.lineArrived();
         if (console.start != Start::linuxTerminal) {
             ASSERT_TRUE(terminal.passesKeysOn(Clock::now() + kPatience)) << failure(expected);
         }
@@ -508,9 +532,9 @@ void check(const Case& console) {
         quiet.sent();
         expected += step.echo;
     }
+    ASSERT_TRUE(answerShown(shown(console.rest))) << failure(expected);
     expected += shown(console.rest);
     ASSERT_TRUE(terminal.shows(expected, Clock::now() + kPatience)) << failure(expected);
-    quiet.lineArrived();
     if (console.waitsForEnter) {
         const milliseconds window = quiet.length();
         ASSERT_TRUE(terminal.staysQuiet(window))
