@@ -67,4 +67,4 @@ set_tests_properties(checks.clang-format ${catalogo_tidy_tests} checks.cppcheck
 # Rough seconds for a build tree that has no timings yet, so that CTest starts
 # the longest tests first.
 set_tests_properties(${catalogo_tidy_tests} PROPERTIES COST 8)
-set_tests_properties(checks.bench-huge-answers PROPERTIES COST 5)
+set_tests_properties(checks.bench-huge-answers PROPERTIES COST 9)
