@@ -3,8 +3,8 @@
 # tree, packaged as a .deb and unpacked from it, and its manual pages.
 #
 # usage: package.sh install BUILD STAGE
-#        package.sh deb BUILD OUT UMASK VERSION CONTENTS
-#        package.sh extract OUT DIR
+#        package.sh deb BUILD DEB UMASK VERSION CONTENTS
+#        package.sh extract DEB DIR
 #        package.sh man PAGE...
 set -euo pipefail
 
@@ -86,17 +86,18 @@ install)
     cmake --install "$build" --prefix "$stage"
     ;;
 deb)
-    build=$1 out=$2 mask=$3 version=$4 contents=$5
+    build=$1 deb=$2 mask=$3 version=$4 contents=$5
+    out=$(dirname "$deb")
     rm -rf "$out"
     # The package must not depend on the umask of whoever builds it.
     (umask "$mask" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out")
-    check_deb "$out/catalogo-cd_${version}_$(dpkg --print-architecture).deb" "$version" "$contents"
-    echo "built and checked under umask $mask: $(cd "$out" && ls ./*.deb)"
+    check_deb "$deb" "$version" "$contents"
+    echo "built and checked under umask $mask: $deb"
     ;;
 extract)
-    out=$1 dir=$2
+    deb=$1 dir=$2
     rm -rf "$dir"
-    dpkg-deb -x "$out"/catalogo-cd_*.deb "$dir"
+    dpkg-deb -x "$deb" "$dir"
     ;;
 man)
     # Any message at all from either formatter fails the page.
