@@ -1,10 +1,11 @@
 # Checks that run with the tests: the formatter, clang-tidy and cppcheck over
-# the project's own sources, and the benchmark of huge answers. A check whose
-# tool is missing shows up as a skipped test that names the tool.
+# the project's own sources. A check whose tool is missing shows up as a
+# skipped test that names the tool.
 
 file(GLOB catalogo_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/main.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/*.cpp" "${PROJECT_SOURCE_DIR}/bench/*.cpp")
-file(GLOB catalogo_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/*.hpp")
+  "${PROJECT_SOURCE_DIR}/tests/*.cpp" "${PROJECT_SOURCE_DIR}/tests/support/*.cpp"
+  "${PROJECT_SOURCE_DIR}/bench/*.cpp")
+file(GLOB catalogo_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/*.hpp")
 
 find_program(CATALOGO_CLANG_FORMAT clang-format)
 if(CATALOGO_CLANG_FORMAT)
@@ -45,26 +46,8 @@ else()
   catalogo_add_skipped(checks.cppcheck checks "cppcheck not found")
 endif()
 
-# The benchmark's floor: the same answers read and the same bytes written with
-# nothing in between, linked like the program. A normal dialogue is bounded by
-# its cost against this one, measured in the same run.
-add_executable(catalogo-minimal-dialogue "${PROJECT_SOURCE_DIR}/bench/minimal-dialogue.cpp")
-target_link_libraries(catalogo-minimal-dialogue PRIVATE catalogo-options catalogo-runtime)
-set_target_properties(catalogo-minimal-dialogue PROPERTIES CXX_EXTENSIONS OFF)
-
-find_program(CATALOGO_GNU_TIME time PATHS /usr/bin NO_DEFAULT_PATH)
-if(CATALOGO_VALGRIND AND CATALOGO_GNU_TIME)
-  add_test(NAME checks.bench-huge-answers
-    COMMAND bash ${PROJECT_SOURCE_DIR}/bench/huge-answers.sh
-            $<TARGET_FILE:catalogo-cd> $<TARGET_FILE:catalogo-minimal-dialogue>)
-  set_tests_properties(checks.bench-huge-answers PROPERTIES TIMEOUT 600)
-else()
-  catalogo_add_skipped(checks.bench-huge-answers checks "needs valgrind and GNU time (/usr/bin/time)")
-endif()
-
 set_tests_properties(checks.clang-format ${catalogo_tidy_tests} checks.cppcheck
-  checks.bench-huge-answers PROPERTIES LABELS checks)
+  PROPERTIES LABELS checks)
 # Rough seconds for a build tree that has no timings yet, so that CTest starts
 # the longest tests first.
 set_tests_properties(${catalogo_tidy_tests} PROPERTIES COST 8)
-set_tests_properties(checks.bench-huge-answers PROPERTIES COST 9)

@@ -27,47 +27,54 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  include(CPack)
-  return()
-endif()
+else()
+  install(TARGETS catalogo-cd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(TARGETS catalogo-cd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Debian ships manual pages and changelogs compressed with gzip -9n: best
+  # compression, and no name or time stamp, so that a rebuild gives the same bytes.
+  find_program(CATALOGO_GZIP gzip REQUIRED)
+  set(catalogo_compressed)
+  foreach(source IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1 packaging/debian/changelog)
+    set(copy "${PROJECT_BINARY_DIR}/${source}")
+    add_custom_command(OUTPUT "${copy}.gz"
+      COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/${source}" "${copy}"
+      COMMAND ${CATALOGO_GZIP} -9nf "${copy}"
+      DEPENDS "${PROJECT_SOURCE_DIR}/${source}"
+      VERBATIM)
+    list(APPEND catalogo_compressed "${copy}.gz")
+  endforeach()
+  add_custom_target(catalogo-compressed-docs ALL DEPENDS ${catalogo_compressed})
 
-# Debian ships manual pages and changelogs compressed with gzip -9n: best
-# compression, and no name or time stamp, so that a rebuild gives the same bytes.
-find_program(CATALOGO_GZIP gzip REQUIRED)
-set(catalogo_compressed)
-foreach(source IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1 packaging/debian/changelog)
-  set(copy "${PROJECT_BINARY_DIR}/${source}")
-  add_custom_command(OUTPUT "${copy}.gz"
-    COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/${source}" "${copy}"
-    COMMAND ${CATALOGO_GZIP} -9nf "${copy}"
-    DEPENDS "${PROJECT_SOURCE_DIR}/${source}"
-    VERBATIM)
-  list(APPEND catalogo_compressed "${copy}.gz")
-endforeach()
-add_custom_target(catalogo-compressed-docs ALL DEPENDS ${catalogo_compressed})
+  install(FILES "${PROJECT_BINARY_DIR}/man/catalogo-cd.1.gz"
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The program speaks Italian: `man -L it catalogo-cd` finds the Italian page.
+  install(FILES "${PROJECT_BINARY_DIR}/man/it/catalogo-cd.1.gz"
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1)
+  install(FILES README.md packaging/debian/copyright "${PROJECT_BINARY_DIR}/packaging/debian/changelog.gz"
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-install(FILES "${PROJECT_BINARY_DIR}/man/catalogo-cd.1.gz"
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The program speaks Italian: `man -L it catalogo-cd` finds the Italian page.
-install(FILES "${PROJECT_BINARY_DIR}/man/it/catalogo-cd.1.gz"
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1)
-install(FILES README.md packaging/debian/copyright "${PROJECT_BINARY_DIR}/packaging/debian/changelog.gz"
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The catalogo-cd authors <catalogo-cd@example.org>")
-# The summary above is its first line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "catalogo-cd is an interactive console program with Italian texts. It asks
+  set(CPACK_GENERATOR DEB)
+  # The architecture as Debian names it, and so the .deb's file name, set here
+  # once for the package and its tests.
+  find_program(CATALOGO_DPKG dpkg)
+  if(CATALOGO_DPKG AND NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    execute_process(COMMAND ${CATALOGO_DPKG} --print-architecture
+      OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  set(CATALOGO_DEB_NAME
+    ${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
+  set(CPACK_DEBIAN_FILE_NAME ${CATALOGO_DEB_NAME})
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The catalogo-cd authors <catalogo-cd@example.org>")
+  # The summary above is its first line.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "catalogo-cd is an interactive console program with Italian texts. It asks
 for the title, author, duration, price and percentage of price increase of
 three CDs, then shows the data of the chosen one together with its price
 after the increase.")
-# Depends comes from the libraries the program really links.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# md5sums and the other control files 0644 whatever the builder's umask.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # Depends comes from the libraries the program really links.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # md5sums and the other control files 0644 whatever the builder's umask.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
 include(CPack)

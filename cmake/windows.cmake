@@ -1,14 +1,14 @@
 # The Windows executable and its ZIP, cross-built beside the native program so
 # that the same tests can drive it under wine. Sets CATALOGO_WINDOWS_EXE and
 # CATALOGO_WINDOWS_ZIP when they are built, or CATALOGO_WINDOWS_SKIPPED to the
-# reason they are not.
+# reason they are not when they were wanted.
 
 set(CATALOGO_WINDOWS AUTO CACHE STRING
   "Cross-build catalogo-cd.exe and test it under wine: AUTO (when the tools are there), ON or OFF")
 set_property(CACHE CATALOGO_WINDOWS PROPERTY STRINGS AUTO ON OFF)
 
+# Turned off on purpose: nothing to build, and no test to list as skipped.
 if(CATALOGO_WINDOWS STREQUAL "OFF")
-  set(CATALOGO_WINDOWS_SKIPPED "turned off (CATALOGO_WINDOWS=OFF)")
   return()
 endif()
 
@@ -31,7 +31,6 @@ if(missing)
     message(FATAL_ERROR "The Windows build needs ${missing}.")
   endif()
   set(CATALOGO_WINDOWS_SKIPPED "missing ${missing}")
-  message(STATUS "Windows build and tests SKIPPED: ${CATALOGO_WINDOWS_SKIPPED}")
   return()
 endif()
 
@@ -43,7 +42,7 @@ ExternalProject_Add(catalogo-cd-windows
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${CATALOGO_WINDOWS_DIR}"
   CMAKE_ARGS
-    "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
+    "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64-x86_64.cmake"
     -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
     -DBUILD_TESTING=OFF

@@ -5,7 +5,7 @@
 // The program runs on a pseudo-terminal opened here, since the tests
 // themselves may have no terminal at all.
 
-#include "harness.hpp"
+#include "support/harness.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // The program as a user at a console meets it: each prompt must be on screen
 // before the program waits for its answer, and the program must wait there.
 
-#include "harness.hpp"
+#include "support/harness.hpp"
 
 #include <gtest/gtest.h>
 

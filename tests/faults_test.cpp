@@ -2,7 +2,7 @@
 // read, memory that runs out. Each must end with one line on standard error
 // and a non-zero status, never with a report built from a cut answer.
 
-#include "harness.hpp"
+#include "support/harness.hpp"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // and percentage where its printed figure differs, and the program must print
 // the stated one there.
 
-#include "harness.hpp"
+#include "support/harness.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

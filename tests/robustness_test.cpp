@@ -9,7 +9,7 @@
 // (or with CATALOGO_SEED=random); the seed used is printed, and
 // CATALOGO_SEED=N repeats that run.
 
-#include "harness.hpp"
+#include "support/harness.hpp"
 
 #include <algorithm>
 #include <array>

@@ -13,7 +13,7 @@
 // (no line end), so trailing blanks are visible. Escapes: \t \r \0 \\ \xHH.
 // A case is added by adding a file.
 
-#include "harness.hpp"
+#include "support/harness.hpp"
 
 #include <algorithm>
 #include <filesystem>
