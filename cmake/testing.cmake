@@ -18,7 +18,7 @@ set(CATALOGO_GROUP_conversation "Conversation.*")
 set(CATALOGO_GROUP_increase "*IncreaseOrder.*")
 set(CATALOGO_GROUP_faults "*Faults.*")
 set(CATALOGO_GROUP_robustness "Robustness.*")
-set(CATALOGO_GROUP_console "*Console.*")
+set(CATALOGO_GROUP_console "*Consoles.*")
 
 # Registers GROUPS of tests against one way of starting the program, as
 # NAME.GROUP, labelled LABEL (by default NAME). COMMAND starts the program; a

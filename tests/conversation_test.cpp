@@ -2,6 +2,7 @@
 // before the program waits for its answer, and the program must wait there.
 
 #include "support/harness.hpp"
+#include "support/transcript.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@ constexpr milliseconds kLineWait(15000);
 // The shortest time the program must stay silent once it asks a question; a
 // slow answer lengthens it (test::SilenceWindow).
 constexpr milliseconds kSilence(300);
-
-// A prompt after which the program reads an answer.
-bool isQuestion(std::string_view line) {
-    return line != "\n" && line.rfind("Inserisci i dati per il CD ", 0) != 0;
-}
 
 class Conversation : public testing::Test {
 protected:
@@ -53,31 +49,26 @@ protected:
 };
 
 TEST_F(Conversation, EachPromptIsShownBeforeItsAnswerIsAwaited) {
-    const std::vector<std::string> answers = {
-        "Canzoni", "Anonimo", "45.5", "20",   "10",    "Notturni", "Chopin", "60",
-        "19.99",   "7",       "Live", "Band", "72.25", "15.5",     "3",      "2"};
+    // The second disc: its raised price has six significant digits.
+    const test::Transcript session = test::loadTranscript("choice-2");
+    const std::vector<std::string_view> answers = test::splitLines(session.input);
     std::size_t next = 0;
     const std::string prompts = test::allPrompts();
     for (const std::string_view expected : test::splitLines(prompts)) {
         const std::string line = nextLine();
         ASSERT_EQ(test::escape(line), test::escape(expected));
-        if (isQuestion(expected)) {
+        if (test::isQuestion(expected)) {
             const milliseconds window = silence.length();
             ASSERT_TRUE(child.quietFor(window))
                 << "wrote on within " << window.count() << " ms without waiting for the answer to "
                 << test::escape(expected) << "\n"
                 << test::escape(child.pendingOutput());
-            ASSERT_TRUE(send(answers.at(next++) + "\n"));
+            ASSERT_TRUE(send(std::string(answers.at(next++))));
         }
     }
     EXPECT_EQ(next, answers.size());
 
-    const std::string report = // the second disc
-        "Il titolo del CD e' Notturni\n"
-        "L'autore del CD e' Chopin\n"
-        "La durata del CD e' di 60 minuti\n"
-        "Il prezzo del CD e' 19.99 euro\n"
-        "Il prezzo del CD e' aumentato del 7% e adesso costa 21.3893 euro\n";
+    const std::string report = session.output.substr(prompts.size());
     for (const std::string_view expected : test::splitLines(report)) {
         EXPECT_EQ(test::escape(nextLine()), test::escape(expected));
     }
@@ -85,7 +76,8 @@ TEST_F(Conversation, EachPromptIsShownBeforeItsAnswerIsAwaited) {
     // closes, and nothing more may follow.
     const test::Outcome outcome = child.finish(Clock::now() + kLineWait);
     std::string lineEndProblems;
-    EXPECT_EQ(test::diff(prompts + report, test::plainLineEnds(outcome.out, lineEndProblems)), "");
+    EXPECT_EQ(test::escape(session.output),
+              test::escape(test::plainLineEnds(outcome.out, lineEndProblems)));
     EXPECT_EQ(lineEndProblems, "");
     EXPECT_EQ(outcome.status, 0);
 }
@@ -109,7 +101,7 @@ TEST_F(Conversation, AnswersOnOneLineLeaveNothingToWaitFor) {
     for (std::size_t lines = test::splitLines(expected).size(); lines > 0; --lines) {
         rest += nextLine();
     }
-    EXPECT_EQ(test::diff(expected, rest), "");
+    EXPECT_EQ(test::escape(expected), test::escape(rest));
     EXPECT_EQ(child.finish(Clock::now() + kLineWait).status, 0);
 }
 

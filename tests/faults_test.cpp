@@ -3,6 +3,7 @@
 // and a non-zero status, never with a report built from a cut answer.
 
 #include "support/harness.hpp"
+#include "support/transcript.hpp"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -11,7 +12,16 @@
 
 namespace {
 
-const std::string kAnswers = "Canzoni Anonimo 45.5 20 10 B C 60 19.99 7 D E 1 2 3 1\n";
+// The README's session, all on one line, choosing the first disc.
+std::string sessionAnswers() {
+    std::string line;
+    for (const std::string& answer : test::workedExampleAnswers()) {
+        line += answer + " ";
+    }
+    return line + "1\n";
+}
+
+const std::string kAnswers = sessionAnswers();
 const std::string kFirstPrompts = "Inserisci i dati per il CD 1\nQual e' il titolo del Cd? \n";
 
 struct Ending {
@@ -111,7 +121,7 @@ TEST_P(Faults, EndWithAMessageAndAFailureStatus) {
     ASSERT_FALSE(run.raw.timedOut);
     EXPECT_EQ(run.raw.status, expected.status);
     EXPECT_EQ(test::escape(run.err), test::escape(expected.err));
-    EXPECT_EQ(test::diff(fault.out, run.out), "");
+    EXPECT_EQ(test::escape(fault.out), test::escape(run.out));
     EXPECT_EQ(run.lineEndProblems, "");
 }
 

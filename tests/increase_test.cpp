@@ -85,7 +85,7 @@ TEST_P(IncreaseOrder, ProgramPrintsTheStatedFigureWhereTheAlternativeDiffers) {
         "La durata del CD e' di 30 minuti\n" + "Il prezzo del CD e' " + written(p) + " euro\n" +
         "Il prezzo del CD e' aumentato del " + found->percent + "% e adesso costa " +
         written(stated(p, i)) + " euro\n";
-    EXPECT_EQ(test::diff(expected, run.out), "")
+    EXPECT_EQ(test::escape(expected), test::escape(run.out))
         << "price " << found->price << ", percent " << found->percent << ": the stated order gives "
         << written(stated(p, i)) << ", the alternative " << written(GetParam().formula(p, i));
     EXPECT_EQ(run.lineEndProblems, "");

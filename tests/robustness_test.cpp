@@ -228,7 +228,8 @@ std::string problemWith(const Input& input, const test::Run& run) {
     }
     const std::string prompts = test::allPrompts();
     if (run.out.compare(0, prompts.size(), prompts) != 0) {
-        return "the prompts differ:\n" + test::diff(prompts, run.out.substr(0, prompts.size()));
+        return "the prompts differ; they came as:\n" +
+               test::escape(run.out.substr(0, prompts.size()));
     }
     std::string_view tail(run.out);
     tail.remove_prefix(prompts.size());

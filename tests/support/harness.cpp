@@ -17,6 +17,11 @@ bool& windows() {
     return value;
 }
 
+bool& update() {
+    static bool value = false;
+    return value;
+}
+
 } // namespace
 
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -38,11 +43,17 @@ bool onWindows() {
     return windows();
 }
 
+bool updating() {
+    return update();
+}
+
 bool configure(int argc, char** argv, std::string& problem) {
     int i = 1;
     for (; i < argc && std::string_view(argv[i]) != "--"; ++i) {
         if (std::string_view(argv[i]) == "--windows") {
             windows() = true;
+        } else if (std::string_view(argv[i]) == "--update") {
+            update() = true;
         } else {
             problem = std::string("unknown option ") + argv[i];
             return false;
@@ -50,7 +61,9 @@ bool configure(int argc, char** argv, std::string& problem) {
     }
     command().assign(argv + std::min(i + 1, argc), argv + argc);
     if (command().empty()) {
-        problem = "usage: catalogo-cd-tests [gtest options] [--windows] -- [LAUNCHER...] PROGRAM";
+        problem =
+            "usage: catalogo-cd-tests [gtest options] [--windows] [--update] -- [LAUNCHER...] "
+            "PROGRAM";
         return false;
     }
     return true;
@@ -127,44 +140,6 @@ std::string escape(std::string_view bytes) {
     return shown;
 }
 
-std::string diff(std::string_view expected, std::string_view actual) {
-    if (expected == actual) {
-        return {};
-    }
-    const auto a = splitLines(expected);
-    const auto b = splitLines(actual);
-    // Longest common subsequence of lines; outputs here are a few dozen lines.
-    std::vector<std::vector<std::size_t>> common(a.size() + 1,
-                                                 std::vector<std::size_t>(b.size() + 1, 0));
-    for (std::size_t i = a.size(); i-- > 0;) {
-        for (std::size_t j = b.size(); j-- > 0;) {
-            common[i][j] = a[i] == b[j] ? common[i + 1][j + 1] + 1
-                                        : std::max(common[i + 1][j], common[i][j + 1]);
-        }
-    }
-    const auto show = [](char mark, std::string_view line) {
-        std::string text = escape(line);
-        if (text.empty() || text.back() != '\n') {
-            text += "%\n"; // the output ends without a line end
-        }
-        return mark + (" " + text);
-    };
-    std::string out = "--- expected\n+++ actual\n";
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() || j < b.size()) {
-        if (i < a.size() && j < b.size() && a[i] == b[j]) {
-            out += show(' ', a[i++]);
-            ++j;
-        } else if (j < b.size() && (i == a.size() || common[i][j + 1] >= common[i + 1][j])) {
-            out += show('+', b[j++]);
-        } else {
-            out += show('-', a[i++]);
-        }
-    }
-    return out;
-}
-
 std::string allPrompts() {
     std::string prompts;
     for (int disc = 1; disc <= 3; ++disc) {
@@ -177,6 +152,10 @@ std::string allPrompts() {
                    "\n";
     }
     return prompts + "Quale CD vuoi visualizzare? (1-3)\n";
+}
+
+bool isQuestion(std::string_view line) {
+    return line != "\n" && line.rfind("Inserisci i dati per il CD ", 0) != 0;
 }
 
 } // namespace test

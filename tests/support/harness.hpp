@@ -19,7 +19,12 @@ const std::vector<std::string>& programCommand();
 // line end, and some faults end it differently.
 bool onWindows();
 
-// Parses `[--windows] -- COMMAND...`; returns false and explains on a bad line.
+// Whether the transcripts are to be rewritten from the program (--update)
+// instead of checked.
+bool updating();
+
+// Parses `[--windows] [--update] -- COMMAND...`; returns false and explains on
+// a bad line.
 bool configure(int argc, char** argv, std::string& problem);
 
 // Splits `text` into its lines, each with its line end; a last line without
@@ -70,15 +75,16 @@ private:
 
 // Renders bytes the way the case files write them: `\t`, `\r`, `\0`, `\\`,
 // `\xHH` for other unprintable bytes, and `$` at each line end, so that a
-// trailing blank shows.
+// trailing blank shows. Two such renderings compared with EXPECT_EQ show
+// GoogleTest's line diff.
 std::string escape(std::string_view bytes);
-
-// A line-by-line comparison of two outputs, in escaped form ('-' expected,
-// '+' actual), or an empty string when they are equal.
-std::string diff(std::string_view expected, std::string_view actual);
 
 // The prompts of the input passes and the choice prompt, as the program
 // writes them before it answers the choice.
 std::string allPrompts();
+
+// Whether `line`, one line of allPrompts(), is a question: the program reads
+// an answer after it.
+bool isQuestion(std::string_view line);
 
 } // namespace test

@@ -8,9 +8,12 @@
 #include <fcntl.h>
 #include <iterator>
 #include <poll.h>
+#include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,9 +77,25 @@ void makePipe(std::array<int, 2>& ends) {
     ::_exit(127);
 }
 
-// Runs in the forked child: only async-signal-safe calls from here on.
+// Runs in the forked child: only async-signal-safe calls from here on. `in`,
+// `out` and `err` become its standard streams, but for those `redirects`
+// sends elsewhere.
 [[noreturn]] void becomeChild(const std::vector<char*>& argv, const Redirects& redirects, int in,
                               int out, int err) {
+    if (redirects.terminal) {
+        // A session of its own with the terminal as its controlling one, as a
+        // login shell has; what it starts there can then be ended as a group.
+        if (::setsid() < 0 || ::ioctl(in, TIOCSCTTY, 0) < 0) {
+            fail("cannot take the terminal\n");
+        }
+        // A Windows console takes Ctrl+Z as a key that ends the input; a Unix
+        // terminal would stop the program instead.
+        termios settings{};
+        if (::tcgetattr(in, &settings) == 0) {
+            settings.c_cc[VSUSP] = _POSIX_VDISABLE;
+            ::tcsetattr(in, TCSANOW, &settings);
+        }
+    }
     if (redirects.stdinPath) {
         in = ::open(redirects.stdinPath->c_str(), O_RDONLY);
         if (in < 0) {
@@ -84,7 +103,7 @@ void makePipe(std::array<int, 2>& ends) {
         }
     }
     if (redirects.stdoutPath) {
-        out = ::open(redirects.stdoutPath->c_str(), O_WRONLY);
+        out = ::open(redirects.stdoutPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0) {
             fail("cannot open the output file\n");
         }
@@ -129,9 +148,28 @@ Child::Child(const std::vector<std::string>& command, const Redirects& redirects
     std::array<int, 2> in{-1, -1};
     std::array<int, 2> out{-1, -1};
     std::array<int, 2> err{-1, -1};
-    makePipe(in);
-    makePipe(out);
-    makePipe(err);
+    terminal_ = redirects.terminal;
+    if (terminal_) {
+        // Tall and wide: nothing scrolls or wraps, so the screen holds the whole run.
+        winsize size{};
+        size.ws_row = 100;
+        size.ws_col = 132;
+        int master = -1;
+        int slave = -1;
+        if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        ::fcntl(master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+        // Keys go in and the screen comes out through the one master side.
+        in = {slave, ::fcntl(master, F_DUPFD_CLOEXEC, 0)};
+        out = {master, slave};
+        err = {-1, slave};
+    } else {
+        makePipe(in);
+        makePipe(out);
+        makePipe(err);
+    }
 
     pid_ = ::fork();
     if (pid_ < 0) {
@@ -141,8 +179,10 @@ Child::Child(const std::vector<std::string>& command, const Redirects& redirects
         becomeChild(argv, redirects, in[0], out[1], err[1]);
     }
     ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
+    if (!terminal_) {
+        ::close(out[1]);
+        ::close(err[1]);
+    }
     in_ = in[1];
     outFd_ = out[0];
     errFd_ = err[0];
@@ -150,7 +190,9 @@ Child::Child(const std::vector<std::string>& command, const Redirects& redirects
         closeFd(in_);
     }
     if (redirects.stdoutPath || redirects.closeStdout || redirects.readerGone) {
-        closeFd(outFd_);
+        if (!terminal_) {
+            closeFd(outFd_);
+        }
     }
     for (const int fd : {in_, outFd_, errFd_}) {
         if (fd >= 0) {
@@ -163,10 +205,7 @@ Child::~Child() {
     closeFd(in_);
     closeFd(outFd_);
     closeFd(errFd_);
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        reap(true);
-    }
+    stop();
 }
 
 bool Child::pump(Clock::time_point deadline, bool wantWrite) {
@@ -229,31 +268,47 @@ bool Child::quietFor(milliseconds period) {
     return out_.size() == taken_;
 }
 
-bool Child::reap(bool block) {
-    int raw = 0;
-    pid_t done = 0;
-    do {
-        done = ::waitpid(pid_, &raw, block ? 0 : WNOHANG);
-    } while (done < 0 && errno == EINTR);
-    if (done != pid_) {
+bool Child::running() {
+    if (status_ || pid_ < 0) {
         return false;
     }
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    pid_ = -1;
-    return true;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != pid_) {
+        return true;
+    }
+    status_ = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+    return false;
+}
+
+bool Child::passesKeysOn() const {
+    termios settings{};
+    return terminal_ && outFd_ >= 0 && ::tcgetattr(outFd_, &settings) == 0 &&
+           (settings.c_lflag & ICANON) == 0;
+}
+
+void Child::stop() {
+    if (pid_ > 0) {
+        // Still unreaped, so the number is the child's, and on a terminal the
+        // group's that it leads.
+        ::kill(terminal_ ? -pid_ : pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
 }
 
 Outcome Child::finish(Clock::time_point deadline) {
     closeInput();
     Outcome outcome;
-    Clock::time_point exitedAt{};
+    std::optional<Clock::time_point> exitedAt;
     for (;;) {
         const auto now = Clock::now();
-        if (pid_ > 0 && reap(false)) {
+        if (!exitedAt && !running()) {
             exitedAt = now;
         }
         const bool outputEnded = outFd_ < 0 && errFd_ < 0;
-        if (pid_ < 0 && (outputEnded || now - exitedAt > kGraceAfterExit)) {
+        if (exitedAt && (outputEnded || now - *exitedAt > kGraceAfterExit)) {
             break;
         }
         if (now >= deadline) {
@@ -264,15 +319,12 @@ Outcome Child::finish(Clock::time_point deadline) {
             std::this_thread::sleep_for(kPollSlice);
         }
     }
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        reap(true);
-    }
+    stop();
     closeFd(outFd_);
     closeFd(errFd_);
     outcome.out = std::move(out_);
     outcome.err = std::move(err_);
-    outcome.status = status_;
+    outcome.status = status_.value_or(-1);
     return outcome;
 }
 

@@ -1,5 +1,5 @@
-// Starts the program under test as a child process with its standard streams
-// on pipes, the way a user's shell would.
+// Starts the program under test as a child process, the way a user's shell
+// would: its standard streams on pipes, or on a pseudo-terminal of its own.
 #pragma once
 
 #include <chrono>
@@ -16,8 +16,11 @@ using std::chrono::milliseconds;
 
 // Where the child's standard streams go when not to a pipe.
 struct Redirects {
+    // The streams not sent to a file share one pseudo-terminal, whose screen
+    // is what the child writes, and where typed keys are what it reads.
+    bool terminal = false;
     std::optional<std::string> stdinPath;           // opened for reading
-    std::optional<std::string> stdoutPath;          // opened for writing
+    std::optional<std::string> stdoutPath;          // opened for writing, made empty
     bool closeStdout = false;                       // the child starts with descriptor 1 closed
     bool readerGone = false;                        // nobody reads the child's output pipe
     std::optional<unsigned long> addressSpaceLimit; // RLIMIT_AS, in bytes
@@ -31,7 +34,8 @@ struct Outcome {
 };
 
 // One running child. Output is collected as it arrives; the child is killed
-// and reaped when the object goes away.
+// and reaped when the object goes away, and on a terminal so is everything
+// it started there.
 class Child {
 public:
     explicit Child(const std::vector<std::string>& command, const Redirects& redirects = {});
@@ -41,9 +45,10 @@ public:
     Child(Child&&) = delete;
     Child& operator=(Child&&) = delete;
 
-    // Writes all of `data` to the child's standard input, reading its output
-    // meanwhile so that neither side can block the other. Returns false when the
-    // child stopped reading (it ended, or closed its input) before taking it all.
+    // Writes all of `data` to the child's standard input (on a terminal: types
+    // it), reading its output meanwhile so that neither side can block the
+    // other. Returns false when the child stopped reading (it ended, or closed
+    // its input) before taking it all.
     bool send(std::string_view data, Clock::time_point deadline);
     void closeInput();
 
@@ -53,6 +58,20 @@ public:
 
     // Output that arrived but was not taken as a line yet.
     [[nodiscard]] std::string pendingOutput() const { return out_.substr(taken_); }
+
+    // Everything the child wrote so far (on a terminal: what reached it).
+    [[nodiscard]] const std::string& output() const { return out_; }
+
+    // Takes in what arrives before `deadline`; false once nothing more can come.
+    bool waitForOutput(Clock::time_point deadline) { return pump(deadline, false); }
+
+    // Whether the child still runs. It stays unreaped until the object goes
+    // away, so that its process group cannot be another's when it is ended.
+    bool running();
+
+    // On a terminal: whether the terminal passes each key on as it comes, with
+    // no line editing of its own (the child asked for that).
+    [[nodiscard]] bool passesKeysOn() const;
 
     // Reads output for `period`, and says whether the child wrote nothing past
     // the lines taken: a line that came with the last one counts too.
@@ -65,8 +84,10 @@ private:
     // Moves whatever is readable into the buffers; waits at most until `deadline`
     // for something to happen. Returns false once nothing more can come.
     bool pump(Clock::time_point deadline, bool wantWrite);
-    bool reap(bool block);
+    // Kills the child (on a terminal, its whole process group) and reaps it.
+    void stop();
 
+    bool terminal_ = false;
     pid_t pid_ = -1;
     int in_ = -1;
     int outFd_ = -1;
@@ -74,7 +95,7 @@ private:
     std::string out_;
     std::string err_;
     std::size_t taken_ = 0;
-    int status_ = -1;
+    std::optional<int> status_;
 };
 
 // Runs `command` with `input` on its standard input and collects everything it
