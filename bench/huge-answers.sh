@@ -32,11 +32,13 @@ minimal=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-answers='Notturni Chopin 60 19.99 7 Live Band 72.25 15.5 3 1'
-# One-word title of SIZE MiB, then the remaining answers.
+# The README's session, choosing the first disc: its answers one a line.
+{ cat "$(dirname "$0")/../tests/cases/worked-example.answers"; echo 1; } >"$work/normal"
+# One-word title of SIZE MiB in place of the first, then the other answers.
 make_input() {
     { head -c "$(($1 * 1024 * 1024))" /dev/zero | tr '\0' T
-      printf '\nAnonimo 45.5 20 10 %s\n' "$answers"; } >"$2"
+      echo
+      tail -n +2 "$work/normal"; } >"$2"
 }
 # Instructions that COMMAND... spends reading the file INPUT.
 instructions() {
@@ -46,7 +48,6 @@ instructions() {
         sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
-printf 'Canzoni\nAnonimo\n45.5\n20\n10\n%s\n' "$answers" | tr ' ' '\n' >"$work/normal"
 make_input 8 "$work/title8"
 make_input 64 "$work/title64"
 title_bytes=$((8 * 1024 * 1024))
