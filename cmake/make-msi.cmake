@@ -1,8 +1,7 @@
 # Builds the Windows installer from the files of the ZIP, with wixl.
-# usage: cmake -DWXS=... -DICON=... -DEXE=... -DLEGGIMI=... -DLICENSE=...
-#              -DSTRIP=... -DWIXL=... -DMSIBUILD=... -DFAKETIME=... -DVERSION=...
-#              -DCHANGELOG=... -DSTAGE=<scratch folder> -DOUTPUT=<the .msi>
-#              -P make-msi.cmake
+# usage: cmake -DWXS=... -DICON=... -DZIP=... -DWIXL=... -DMSIBUILD=...
+#              -DFAKETIME=... -DVERSION=... -DCHANGELOG=...
+#              -DSTAGE=<scratch folder> -DOUTPUT=<the .msi> -P make-msi.cmake
 #
 # wixl gives every package a random package code and stamps it with the
 # clock, so two builds of the same files would differ. The package code is
@@ -19,16 +18,13 @@ function(run)
   endif()
 endfunction()
 
-# The installer holds exactly the ZIP's files: the executable stripped as
-# CPack strips it, the read-me and the licence.
-# wixl takes only paths relative to where it runs, so everything it reads is
-# put in STAGE: the files in files/, and the icon.
+# The installer holds exactly the ZIP's files, byte for byte. wixl takes only
+# paths relative to where it runs, so everything it reads is put in STAGE:
+# the files in files/, and the icon.
 set(files "${STAGE}/files")
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${files}")
-run("${STRIP}" -o "${files}/catalogo-cd.exe" "${EXE}")
-file(COPY_FILE "${LEGGIMI}" "${files}/LEGGIMI.txt")
-file(COPY_FILE "${LICENSE}" "${files}/LICENSE.txt")
+run(${CMAKE_COMMAND} -E chdir "${files}" ${CMAKE_COMMAND} -E tar xf "${ZIP}")
 file(COPY_FILE "${ICON}" "${STAGE}/catalogo-cd.ico")
 
 # The other codes are derived in the UpgradeCode's name space, so that they

@@ -48,7 +48,10 @@ endif()
 # The windows preset leaves the installer beside the ZIP; elsewhere it is
 # built when its tools are there.
 set(msi_arguments)
+set(msi_command)
 if(CATALOGO_WIXL AND CATALOGO_MSIBUILD AND CATALOGO_MSIINFO AND CATALOGO_FAKETIME)
+  # The installer is made of the ZIP's files, after CPack.
+  set(msi_command COMMAND ${CMAKE_COMMAND} --build "${PROJECT_BINARY_DIR}/win64" --target catalogo-msi)
   set(msi_arguments "-DCATALOGO_WIXL=${CATALOGO_WIXL}" "-DCATALOGO_MSIBUILD=${CATALOGO_MSIBUILD}"
                     "-DCATALOGO_FAKETIME=${CATALOGO_FAKETIME}")
 elseif(CATALOGO_WINDOWS STREQUAL "ON")
@@ -78,7 +81,7 @@ ExternalProject_Add(catalogo-cd-windows
   CMAKE_ARGS ${CATALOGO_WINDOWS_ARGUMENTS}
   # The download for Windows users, made by the cross build's own CPack.
   INSTALL_COMMAND ${CMAKE_CPACK_COMMAND} --config "${CATALOGO_WINDOWS_DIR}/CPackConfig.cmake"
-                  -B "${CATALOGO_WINDOWS_DIR}"
+                  -B "${CATALOGO_WINDOWS_DIR}" ${msi_command}
   BUILD_ALWAYS TRUE
   BUILD_BYPRODUCTS "${CATALOGO_WINDOWS_EXE}" "${CATALOGO_WINDOWS_ZIP}" ${CATALOGO_WINDOWS_MSI})
 message(STATUS "Windows executable: ${CATALOGO_WINDOWS_EXE}")
