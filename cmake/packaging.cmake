@@ -1,6 +1,6 @@
 # What a user installs, and the package CPack makes of it: on Linux the
 # program, its manual pages and its documents as a Debian package; on Windows
-# the executable with a read-me and the licence as a ZIP.
+# the executable with a read-me and the licence as a ZIP, and as an installer.
 
 include(GNUInstallDirs)
 
@@ -26,6 +26,25 @@ if(WIN32)
     DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
+  # The installer beside the ZIP, made of the ZIP's files once CPack has
+  # made it (`cpack`, then the target catalogo-msi), when the outer build
+  # found wixl and its tools.
+  if(CATALOGO_WIXL)
+    set(package "${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
+    set(wxs "${PROJECT_SOURCE_DIR}/packaging/windows/catalogo-cd.wxs")
+    set(make_msi "${PROJECT_SOURCE_DIR}/cmake/make-msi.cmake")
+    set(changelog "${PROJECT_SOURCE_DIR}/packaging/debian/changelog")
+    add_custom_command(OUTPUT "${package}.msi"
+      COMMAND ${CMAKE_COMMAND}
+              "-DWXS=${wxs}" "-DICON=${CATALOGO_ICON}" "-DZIP=${package}.zip"
+              "-DWIXL=${CATALOGO_WIXL}" "-DMSIBUILD=${CATALOGO_MSIBUILD}"
+              "-DFAKETIME=${CATALOGO_FAKETIME}" "-DVERSION=${PROJECT_VERSION}"
+              "-DCHANGELOG=${changelog}" "-DSTAGE=${PROJECT_BINARY_DIR}/msi-files"
+              "-DOUTPUT=${package}.msi" -P "${make_msi}"
+      DEPENDS "${package}.zip" "${wxs}" "${make_msi}" "${changelog}" "${CATALOGO_ICON}"
+      VERBATIM)
+    add_custom_target(catalogo-msi DEPENDS "${package}.msi")
+  endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   install(TARGETS catalogo-cd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Prepares (start) or tears down (stop) the wine prefix the Windows tests run in.
-# usage: wine-prefix.sh start|stop WINE WINESERVER
+# Prepares (start) or tears down (stop) the wine prefix the Windows tests run in;
+# fresh starts a new prefix in place of an earlier run's, for the installer's
+# tests, which must find nothing installed.
+# usage: wine-prefix.sh start|fresh|stop WINE WINESERVER
 # WINEPREFIX comes from the environment.
 #
 # The server and wine's own services are started here, detached from every
@@ -9,6 +11,13 @@
 set -eu
 action=$1 wine=$2 wineserver=$3
 export WINEDEBUG=-all
+
+if [ "$action" = fresh ]; then
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+    action=start
+fi
 
 case $action in
 start)
@@ -33,7 +42,7 @@ stop)
     "$wineserver" -w </dev/null >/dev/null 2>&1 || true
     ;;
 *)
-    echo "usage: $0 start|stop WINE WINESERVER" >&2
+    echo "usage: $0 start|fresh|stop WINE WINESERVER" >&2
     exit 2
     ;;
 esac
