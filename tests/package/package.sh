@@ -38,14 +38,16 @@ listing() {
 }
 
 # Checks what every hardened program has: a PIE, full RELRO with immediate
-# binding, and no symbols or debugging sections.
+# binding, and no symbols or debugging sections. readelf's output is searched
+# from a string, not a pipe: grep -q stops reading at its first match, and
+# under pipefail the writer cut short would fail the search.
 check_program() {
     local program=$1 failed=0 dynamic
     dynamic=$(readelf -d "$program")
     grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || { fail "the program is not a PIE"; failed=1; }
     grep -q 'BIND_NOW' <<<"$dynamic" || { fail "the program has no immediate binding"; failed=1; }
-    readelf -lW "$program" | grep -q GNU_RELRO || { fail "the program has no RELRO"; failed=1; }
-    if readelf -SW "$program" | grep -q '\.debug_\|\.symtab'; then
+    grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || { fail "the program has no RELRO"; failed=1; }
+    if grep -q '\.debug_\|\.symtab' <<<"$(readelf -SW "$program")"; then
         fail "the program is not stripped"
         failed=1
     fi
@@ -87,18 +89,20 @@ check_deb() {
     depends=$(dpkg-deb -f "$deb" Depends)
     multiarch=$(dpkg-architecture -a "$arch" -q DEB_HOST_MULTIARCH 2>/dev/null)
     for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        package=$(dpkg -S "*/lib/$multiarch/$library" 2>/dev/null | head -n 1 | cut -d: -f1)
+        # No owner is a failure of its own, told below, not the script's end.
+        package=$(dpkg -S "*/lib/$multiarch/$library" 2>/dev/null || true)
+        package=$(sed -n '1s/:.*//p' <<<"$package")
         if [ -z "$package" ]; then
             fail "no installed package ships $library for $arch"
             failed=1
-        elif ! tr ',' '\n' <<<"$depends" | sed 's/^ *//' | cut -d' ' -f1-2 | grep -Fqx "$package (>="; then
+        elif ! grep -Fqx "$package (>=" <<<"$(tr ',' '\n' <<<"$depends" | sed 's/^ *//' | cut -d' ' -f1-2)"; then
             fail "Depends ($depends) does not name $package, which ships $library"
             failed=1
         fi
     done
 
     check_program "$program" || failed=1
-    readelf -sW --dyn-syms "$program" | grep -q __stack_chk_fail ||
+    grep -q __stack_chk_fail <<<"$(readelf -sW --dyn-syms "$program")" ||
         { fail "the program has no stack protector"; failed=1; }
     return $failed
 }
@@ -121,11 +125,11 @@ check_tarball() {
 
     tar -xzf "$tarball" -C "$work" "$top/bin/catalogo-cd"
     local program=$work/$top/bin/catalogo-cd
-    if readelf -lW "$program" | grep -q INTERP; then
+    if grep -q INTERP <<<"$(readelf -lW "$program")"; then
         fail "the program names a dynamic loader (INTERP)"
         failed=1
     fi
-    if readelf -d "$program" | grep -q NEEDED; then
+    if grep -q NEEDED <<<"$(readelf -d "$program")"; then
         fail "the program needs shared libraries: $(readelf -d "$program" | grep NEEDED | tr -s ' ')"
         failed=1
     fi
