@@ -1,6 +1,7 @@
 # What a user installs, and the package CPack makes of it: on Linux the
-# program, its manual pages and its documents as a Debian package; on Windows
-# the executable with a read-me and the licence as a ZIP, and as an installer.
+# program, its manual pages and its documents as a Debian package, or, built
+# as a static PIE, as a tarball for any distribution; on Windows the
+# executable with a read-me and the licence as a ZIP, and as an installer.
 
 include(GNUInstallDirs)
 
@@ -51,7 +52,10 @@ else()
 
   # Debian ships manual pages and changelogs compressed with gzip -9n: best
   # compression, and no name or time stamp, so that a rebuild gives the same bytes.
-  find_program(CATALOGO_GZIP gzip REQUIRED)
+  find_program(CATALOGO_GZIP gzip)
+  if(NOT CATALOGO_GZIP)
+    message(FATAL_ERROR "The manual pages are installed compressed: install gzip (Debian package gzip).")
+  endif()
   set(catalogo_compressed)
   foreach(source IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1 packaging/debian/changelog)
     set(copy "${PROJECT_BINARY_DIR}/${source}")
@@ -72,9 +76,21 @@ else()
   install(FILES README.md packaging/debian/copyright "${PROJECT_BINARY_DIR}/packaging/debian/changelog.gz"
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-  set(CPACK_GENERATOR DEB)
   # The architecture as Debian names it, and so the .deb's file name, set here
-  # once for the package and its tests.
+  # once for the package, its tests and the hardening flags. A cross build asks
+  # dpkg-architecture about the compiler's target.
+  if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE AND CMAKE_CROSSCOMPILING)
+    find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
+    if(NOT CATALOGO_DPKG_ARCHITECTURE)
+      message(FATAL_ERROR "A cross-built .deb takes its architecture from dpkg-architecture: install dpkg-dev.")
+    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+      OUTPUT_VARIABLE catalogo_target OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${CATALOGO_DPKG_ARCHITECTURE} --host-type ${catalogo_target}
+                            --query DEB_HOST_ARCH
+      OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+      ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  endif()
   find_program(CATALOGO_DPKG dpkg)
   if(CATALOGO_DPKG AND NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
     execute_process(COMMAND ${CATALOGO_DPKG} --print-architecture
@@ -83,6 +99,24 @@ else()
   set(CATALOGO_DEB_NAME
     ${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
   set(CPACK_DEBIAN_FILE_NAME ${CATALOGO_DEB_NAME})
+  # Depends of a cross-built .deb comes from Debian's own libraries of that
+  # architecture, installed beside the build machine's through multiarch.
+  if(CMAKE_CROSSCOMPILING AND NOT CATALOGO_STATIC_PIE)
+    set(catalogo_libraries libc6:${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}
+                           libstdc++6:${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+    execute_process(COMMAND dpkg-query -W -f=\${db:Status-Status}\n ${catalogo_libraries}
+      OUTPUT_VARIABLE catalogo_status ERROR_QUIET)
+    string(REPLACE "\n" ";" catalogo_status "${catalogo_status}")
+    list(FILTER catalogo_status INCLUDE REGEX "^installed$")
+    list(LENGTH catalogo_status catalogo_installed)
+    list(LENGTH catalogo_libraries catalogo_wanted)
+    if(NOT catalogo_installed EQUAL catalogo_wanted)
+      string(JOIN " " catalogo_libraries ${catalogo_libraries})
+      message(FATAL_ERROR "The ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE} .deb is linked against Debian's "
+        "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE} libraries: run `dpkg --add-architecture "
+        "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}`, `apt-get update` and install ${catalogo_libraries}.")
+    endif()
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The catalogo-cd authors <catalogo-cd@example.org>")
@@ -95,5 +129,18 @@ after the increase.")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # md5sums and the other control files 0644 whatever the builder's umask.
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+  # The tarball for any distribution, named after the processor as uname -m
+  # names it, holds one folder laid out as an install prefix: unpacked into
+  # ~/.local without that folder, it installs for one user.
+  set(CATALOGO_TARBALL_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}-linux)
+  if(CATALOGO_STATIC_PIE)
+    set(CPACK_GENERATOR TGZ)
+    set(CPACK_PACKAGE_FILE_NAME ${CATALOGO_TARBALL_NAME})
+    # The folder is the install prefix rather than CPack's top-level folder, so
+    # that it is an entry of its own, made 0755 like every other directory.
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /${CATALOGO_TARBALL_NAME})
+  endif()
 endif()
 include(CPack)

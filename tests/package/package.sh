@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# The program as a Debian or Ubuntu user gets it: installed from the build
-# tree, packaged as a .deb and unpacked from it, and its manual pages.
+# The program as its users get it: installed from the build tree, packaged as
+# a .deb and unpacked from it, packed as a tarball for any distribution and
+# unpacked as its users unpack it, and its manual pages. Every failure names
+# the artifact and the check.
 #
 # usage: package.sh install BUILD STAGE
-#        package.sh deb BUILD DEB UMASK VERSION CONTENTS
+#        package.sh deb BUILD DEB UMASK VERSION ARCH CONTENTS
 #        package.sh extract DEB DIR
+#        package.sh tarball TARBALL CONTENTS
+#        package.sh tarball-umask TREE TARBALL UMASK CONTENTS
+#        package.sh unpack TARBALL PREFIX
+#        package.sh root TARBALL ROOT
+#        package.sh man-path PREFIX
 #        package.sh man PAGE...
 set -euo pipefail
+
+# The file whose checks are running, named in every failure.
+artifact=""
+
+fail() {
+    echo "FAILED: $artifact: $*"
+}
 
 # Fails with every line of `$1` that differs from `$2`, shown as a diff.
 same() {
     local what=$1 expected=$2 actual=$3
     if [ "$expected" != "$actual" ]; then
-        echo "FAILED: $what differs (- expected, + actual):"
+        fail "$what differs (- expected, + actual):"
         diff -u <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") | tail -n +3
         return 1
     fi
@@ -23,11 +37,29 @@ listing() {
     awk '{ print $1, $2, $NF }'
 }
 
+# Checks what every hardened program has: a PIE, full RELRO with immediate
+# binding, and no symbols or debugging sections. readelf's output is searched
+# from a string, not a pipe: grep -q stops reading at its first match, and
+# under pipefail the writer cut short would fail the search.
+check_program() {
+    local program=$1 failed=0 dynamic
+    dynamic=$(readelf -d "$program")
+    grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || { fail "the program is not a PIE"; failed=1; }
+    grep -q 'BIND_NOW' <<<"$dynamic" || { fail "the program has no immediate binding"; failed=1; }
+    grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || { fail "the program has no RELRO"; failed=1; }
+    if grep -q '\.debug_\|\.symtab' <<<"$(readelf -SW "$program")"; then
+        fail "the program is not stripped"
+        failed=1
+    fi
+    return $failed
+}
+
 # Checks one .deb: what it ships and with which modes and owners, its control
 # fields, and that the program in it is hardened.
 check_deb() {
-    local deb=$1 version=$2 contents=$3
+    local deb=$1 version=$2 arch=$3 contents=$4
     local failed=0 work
+    artifact=$(basename "$deb")
     work=$(mktemp -d)
     trap 'rm -rf "$work"' RETURN
 
@@ -38,42 +70,70 @@ check_deb() {
 
     local field
     for field in "Package: catalogo-cd" "Version: $version" \
-        "Architecture: $(dpkg --print-architecture)" "Section: utils" "Priority: optional" \
+        "Architecture: $arch" "Section: utils" "Priority: optional" \
         "Maintainer: The catalogo-cd authors <catalogo-cd@example.org>" \
         "Description: console catalogue of three CDs with a price increase"; do
         same "${field%%:*}" "$field" "${field%%:*}: $(dpkg-deb -f "$deb" "${field%%:*}" | head -n 1)" ||
             failed=1
     done
     if [ "$(dpkg-deb -f "$deb" Description | wc -l)" -lt 2 ]; then
-        echo "FAILED: no extended description"
+        fail "no extended description"
         failed=1
     fi
 
-    # Depends is dpkg-shlibdeps' work: every library the program loads must
-    # come from a package named there, with a version.
+    # Depends is dpkg-shlibdeps' work: every library the program needs must
+    # come from a package named there, with a version. The libraries are the
+    # ones of the package's architecture, which need not be this machine's.
     dpkg-deb -x "$deb" "$work"
-    local program=$work/usr/bin/catalogo-cd depends library package
+    local program=$work/usr/bin/catalogo-cd depends multiarch library package
     depends=$(dpkg-deb -f "$deb" Depends)
-    for library in $(ldd "$program" | awk '$2 == "=>" { print $3 }'); do
-        # With a merged /usr, dpkg may know the library under /usr only.
-        package=$( (dpkg -S "$library" || dpkg -S "/usr$library") 2>/dev/null | head -n 1 | cut -d: -f1)
-        if ! tr ',' '\n' <<<"$depends" | sed 's/^ *//' | cut -d' ' -f1-2 | grep -Fqx "$package (>="; then
-            echo "FAILED: Depends ($depends) does not name $package, which ships $library"
+    multiarch=$(dpkg-architecture -a "$arch" -q DEB_HOST_MULTIARCH 2>/dev/null)
+    for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        # No owner is a failure of its own, told below, not the script's end.
+        package=$(dpkg -S "*/lib/$multiarch/$library" 2>/dev/null || true)
+        package=$(sed -n '1s/:.*//p' <<<"$package")
+        if [ -z "$package" ]; then
+            fail "no installed package ships $library for $arch"
+            failed=1
+        elif ! grep -Fqx "$package (>=" <<<"$(tr ',' '\n' <<<"$depends" | sed 's/^ *//' | cut -d' ' -f1-2)"; then
+            fail "Depends ($depends) does not name $package, which ships $library"
             failed=1
         fi
     done
 
-    local dynamic
-    dynamic=$(readelf -d "$program")
-    grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || { echo "FAILED: not a PIE"; failed=1; }
-    grep -q 'BIND_NOW' <<<"$dynamic" || { echo "FAILED: no immediate binding"; failed=1; }
-    readelf -lW "$program" | grep -q GNU_RELRO || { echo "FAILED: no RELRO"; failed=1; }
-    readelf -sW --dyn-syms "$program" | grep -q __stack_chk_fail ||
-        { echo "FAILED: no stack protector"; failed=1; }
-    if readelf -SW "$program" | grep -q '\.debug_'; then
-        echo "FAILED: the program is not stripped"
+    check_program "$program" || failed=1
+    grep -q __stack_chk_fail <<<"$(readelf -sW --dyn-syms "$program")" ||
+        { fail "the program has no stack protector"; failed=1; }
+    return $failed
+}
+
+# Checks one tarball: one top folder named as the file, laid out as an install
+# prefix, every entry root's with the modes of CONTENTS, and a program that is
+# a hardened static PIE: no dynamic loader, no shared library.
+check_tarball() {
+    local tarball=$1 contents=$2
+    local failed=0 work top
+    artifact=$(basename "$tarball")
+    top=${artifact%.tar.gz}
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' RETURN
+
+    # Names relative to the top folder; an entry outside it keeps its name.
+    same "the entry list" "$(grep -v '^#' "$contents" | sort -k3)" \
+        "$(tar --numeric-owner -tvzf "$tarball" | listing | sed "s| $top/| ./|" | sort -k3)" ||
+        failed=1
+
+    tar -xzf "$tarball" -C "$work" "$top/bin/catalogo-cd"
+    local program=$work/$top/bin/catalogo-cd
+    if grep -q INTERP <<<"$(readelf -lW "$program")"; then
+        fail "the program names a dynamic loader (INTERP)"
         failed=1
     fi
+    if grep -q NEEDED <<<"$(readelf -d "$program")"; then
+        fail "the program needs shared libraries: $(readelf -d "$program" | grep NEEDED | tr -s ' ')"
+        failed=1
+    fi
+    check_program "$program" || failed=1
     return $failed
 }
 
@@ -86,18 +146,62 @@ install)
     cmake --install "$build" --prefix "$stage"
     ;;
 deb)
-    build=$1 deb=$2 mask=$3 version=$4 contents=$5
+    build=$1 deb=$2 mask=$3 version=$4 arch=$5 contents=$6
     out=$(dirname "$deb")
     rm -rf "$out"
     # The package must not depend on the umask of whoever builds it.
     (umask "$mask" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out")
-    check_deb "$deb" "$version" "$contents"
+    check_deb "$deb" "$version" "$arch" "$contents"
     echo "built and checked under umask $mask: $deb"
     ;;
 extract)
     deb=$1 dir=$2
     rm -rf "$dir"
     dpkg-deb -x "$deb" "$dir"
+    ;;
+tarball)
+    tarball=$1 contents=$2
+    check_tarball "$tarball" "$contents"
+    echo "checked: $tarball"
+    ;;
+tarball-umask)
+    # TREE is the static PIE's own build tree, which packs the tarball.
+    tree=$1 tarball=$2 mask=$3 contents=$4
+    out=$(dirname "$tarball")
+    rm -rf "$out"
+    (umask "$mask" && fakeroot cpack --config "$tree/CPackConfig.cmake" -B "$out")
+    check_tarball "$tarball" "$contents"
+    echo "built and checked under umask $mask: $tarball"
+    ;;
+unpack)
+    # As the README says: into a prefix, without the top folder.
+    tarball=$1 prefix=$2
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    tar -xzf "$tarball" -C "$prefix" --strip-components=1
+    ;;
+root)
+    # A root that holds the tarball's program and nothing else.
+    tarball=$1 root=$2
+    top=$(basename "$tarball" .tar.gz)
+    rm -rf "$root"
+    mkdir -p "$root"
+    tar -xzf "$tarball" -C "$root" --strip-components=2 "$top/bin/catalogo-cd"
+    ls -A "$root"
+    ;;
+man-path)
+    # man derives the manual's path from PATH: PREFIX/bin first on it, man
+    # finds the pages under PREFIX/share/man.
+    prefix=$1
+    artifact="the tarball unpacked into $prefix"
+    failed=0
+    for language in en it; do
+        expected=$prefix/share/man/man1/catalogo-cd.1.gz
+        if [ "$language" = it ]; then expected=$prefix/share/man/it/man1/catalogo-cd.1.gz; fi
+        found=$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w -L "$language" catalogo-cd 2>&1 | head -n 1)
+        same "man -w -L $language catalogo-cd" "$expected" "$found" || failed=1
+    done
+    exit $failed
     ;;
 man)
     # Any message at all from either formatter fails the page.
@@ -114,7 +218,7 @@ man)
     fi
     ;;
 *)
-    echo "usage: $0 install|deb|extract|man ..." >&2
+    echo "usage: $0 install|deb|extract|tarball|tarball-umask|unpack|root|man-path|man ..." >&2
     exit 2
     ;;
 esac
