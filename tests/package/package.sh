@@ -37,21 +37,14 @@ listing() {
     awk '{ print $1, $2, $NF }'
 }
 
-# Checks what every hardened program has: a PIE, full RELRO with immediate
-# binding, and no symbols or debugging sections. readelf's output is searched
-# from a string, not a pipe: grep -q stops reading at its first match, and
-# under pipefail the writer cut short would fail the search.
-check_program() {
-    local program=$1 failed=0 dynamic
-    dynamic=$(readelf -d "$program")
-    grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || { fail "the program is not a PIE"; failed=1; }
-    grep -q 'BIND_NOW' <<<"$dynamic" || { fail "the program has no immediate binding"; failed=1; }
-    grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || { fail "the program has no RELRO"; failed=1; }
-    if grep -q '\.debug_\|\.symtab' <<<"$(readelf -SW "$program")"; then
+# Checks that the program carries no symbols or debugging sections. readelf's
+# output is searched from a string, not a pipe: grep -q stops reading at its
+# first match, and under pipefail the writer cut short would fail the search.
+check_stripped() {
+    if grep -q '\.debug_\|\.symtab' <<<"$(readelf -SW "$1")"; then
         fail "the program is not stripped"
-        failed=1
+        return 1
     fi
-    return $failed
 }
 
 # Checks one .deb: what it ships and with which modes and owners, its control
@@ -101,9 +94,17 @@ check_deb() {
         fi
     done
 
-    check_program "$program" || failed=1
-    grep -q __stack_chk_fail <<<"$(readelf -sW --dyn-syms "$program")" ||
-        { fail "the program has no stack protector"; failed=1; }
+    # Debian's own check: a PIE, the stack protector, full RELRO and immediate
+    # binding. The program calls no function that _FORTIFY_SOURCE replaces, so
+    # that line has nothing to find; control-flow protection is not among the
+    # flags of this Debian release.
+    local report
+    if ! report=$(hardening-check --nofortify --nocfprotection "$program"); then
+        fail "the program is not hardened:
+$report"
+        failed=1
+    fi
+    check_stripped "$program" || failed=1
     return $failed
 }
 
@@ -133,7 +134,14 @@ check_tarball() {
         fail "the program needs shared libraries: $(readelf -d "$program" | grep NEEDED | tr -s ' ')"
         failed=1
     fi
-    check_program "$program" || failed=1
+    # hardening-check takes a static PIE for a shared library: readelf shows
+    # the PIE flag, full RELRO and immediate binding.
+    local dynamic
+    dynamic=$(readelf -d "$program")
+    grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || { fail "the program is not a PIE"; failed=1; }
+    grep -q 'BIND_NOW' <<<"$dynamic" || { fail "the program has no immediate binding"; failed=1; }
+    grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || { fail "the program has no RELRO"; failed=1; }
+    check_stripped "$program" || failed=1
     return $failed
 }
 
