@@ -15,10 +15,16 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "the catalogo-cd authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console catalogue of three CDs with a price increase")
 set(CPACK_STRIP_FILES ON)
+# Every package carries the changelog's date, whoever makes it and whenever.
+set(CPACK_CATALOGO_SOURCE_DATE_EPOCH "${CATALOGO_SOURCE_DATE_EPOCH}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-environment.cmake")
 
 if(WIN32)
   # A ZIP that unpacks into the folder the user chose, not one more inside it.
   install(TARGETS catalogo-cd RUNTIME DESTINATION .)
+  # The read-me's title names the version, underlined to its length.
+  set(CATALOGO_LEGGIMI_TITLE "${PROJECT_NAME} ${PROJECT_VERSION} per Windows")
+  string(REGEX REPLACE "." "=" CATALOGO_LEGGIMI_RULE "${CATALOGO_LEGGIMI_TITLE}")
   # Notepad of older Windows shows LF-only text as one long line.
   configure_file(packaging/windows/LEGGIMI.txt LEGGIMI.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
@@ -30,18 +36,24 @@ if(WIN32)
 else()
   install(TARGETS catalogo-cd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+  # The manual pages name the version in their footers and the ZIP's name.
+  foreach(page IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1)
+    configure_file(${page}.in ${page} @ONLY)
+  endforeach()
+  set(CATALOGO_MAN_PAGES
+    "${PROJECT_BINARY_DIR}/man/catalogo-cd.1" "${PROJECT_BINARY_DIR}/man/it/catalogo-cd.1")
+
   # Debian ships manual pages and changelogs compressed with gzip -9n: best
   # compression, and no name or time stamp, so that a rebuild gives the same bytes.
   find_program(CATALOGO_GZIP gzip REQUIRED)
+  configure_file(packaging/debian/changelog packaging/debian/changelog COPYONLY)
   set(catalogo_compressed)
-  foreach(source IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1 packaging/debian/changelog)
-    set(copy "${PROJECT_BINARY_DIR}/${source}")
-    add_custom_command(OUTPUT "${copy}.gz"
-      COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/${source}" "${copy}"
-      COMMAND ${CATALOGO_GZIP} -9nf "${copy}"
-      DEPENDS "${PROJECT_SOURCE_DIR}/${source}"
+  foreach(file IN LISTS CATALOGO_MAN_PAGES ITEMS "${PROJECT_BINARY_DIR}/packaging/debian/changelog")
+    add_custom_command(OUTPUT "${file}.gz"
+      COMMAND ${CATALOGO_GZIP} -9nkf "${file}"
+      DEPENDS "${file}"
       VERBATIM)
-    list(APPEND catalogo_compressed "${copy}.gz")
+    list(APPEND catalogo_compressed "${file}.gz")
   endforeach()
   add_custom_target(catalogo-compressed-docs ALL DEPENDS ${catalogo_compressed})
 
