@@ -88,6 +88,7 @@ version)
     # A version typed in project() that the changelog lacks stops configure,
     # which names the changelog.
     source=$1 work=$2
+    rm -rf "$work"
     copy_source "$source" "$work/source"
     sed -i 's/^project(catalogo-cd VERSION [0-9.]*/project(catalogo-cd VERSION 9.8.7/' \
         "$work/source/CMakeLists.txt"
