@@ -4,8 +4,11 @@
 # makes every artifact and collects them, its tests check each one and that a
 # second build elsewhere gives the same bytes.
 #
-# What a release holds is the list of catalogo_release_artifact() calls below:
-# adding an artifact is adding one line there.
+# What a release holds is the list under "What a release holds" below:
+# adding an artifact is adding one line there, catalogo_release_artifact(TARGET FILE)
+# for a file that a target of this tree makes (the cross builds are
+# ExternalProjects of it), or catalogo_release_cpack(GENERATOR NAME) for a
+# package that this tree's own CPack makes.
 
 option(CATALOGO_RELEASE "Build every artifact and collect them in dist/ with SHA256SUMS" OFF)
 if(NOT CATALOGO_RELEASE)
@@ -26,23 +29,30 @@ macro(catalogo_release_artifact target file)
   list(APPEND catalogo_release_targets ${target})
 endmacro()
 
-# The .deb is made while the tree builds, so that dist/ is whole before the
-# tests look at it. CPack builds the `preinstall` target first, which would
-# build this very command again: here it builds nothing.
+# A package of this tree, made by its CPack with GENERATOR while the tree
+# builds, so that dist/ is whole before the tests look at it: NAME, the file
+# CPack writes, lands in a folder named after the generator. CPack builds the `preinstall` target
+# first, which would build this very command again: here it builds nothing.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
-set(catalogo_deb "${PROJECT_BINARY_DIR}/deb/${CATALOGO_DEB_NAME}")
-add_custom_command(OUTPUT "${catalogo_deb}"
-  # The members of the .deb's ar archive keep the modes they were made with.
-  COMMAND sh -c "umask 022 && exec \"$@\"" sh
-          ${CMAKE_CPACK_COMMAND} --config "${PROJECT_BINARY_DIR}/CPackConfig.cmake"
-          -G DEB -B "${PROJECT_BINARY_DIR}/deb"
-  DEPENDS catalogo-cd catalogo-compressed-docs ${catalogo_compressed}
-          README.md packaging/debian/copyright
-  VERBATIM)
-add_custom_target(catalogo-deb DEPENDS "${catalogo_deb}")
+function(catalogo_release_cpack generator name)
+  string(TOLOWER ${generator} folder)
+  set(file "${PROJECT_BINARY_DIR}/${folder}/${name}")
+  add_custom_command(OUTPUT "${file}"
+    # The members of an ar or tar archive keep the modes they were made with.
+    COMMAND sh -c "umask 022 && exec \"$@\"" sh
+            ${CMAKE_CPACK_COMMAND} --config "${PROJECT_BINARY_DIR}/CPackConfig.cmake"
+            -G ${generator} -B "${PROJECT_BINARY_DIR}/${folder}"
+    DEPENDS catalogo-cd catalogo-compressed-docs ${catalogo_compressed}
+            README.md LICENSE packaging/debian/copyright
+    VERBATIM)
+  add_custom_target(catalogo-${folder} DEPENDS "${file}")
+  catalogo_release_artifact(catalogo-${folder} "${file}")
+  set(CATALOGO_RELEASE_FILES ${CATALOGO_RELEASE_FILES} PARENT_SCOPE)
+  set(catalogo_release_targets ${catalogo_release_targets} PARENT_SCOPE)
+endfunction()
 
-# What a release holds.
-catalogo_release_artifact(catalogo-deb "${catalogo_deb}")
+# What a release holds: one line an artifact.
+catalogo_release_cpack(DEB "${CATALOGO_DEB_NAME}")
 catalogo_release_artifact(catalogo-cd-windows "${CATALOGO_WINDOWS_ZIP}")
 
 add_custom_target(release ALL
