@@ -39,7 +39,10 @@ endif()
 string(JOIN " " shown ${debian_CPPFLAGS} ${debian_CXXFLAGS} ${debian_LDFLAGS})
 message(STATUS "Hardened with: ${shown}")
 
-target_compile_options(catalogo-cd PRIVATE ${debian_CPPFLAGS} ${debian_CXXFLAGS})
+# The build folder, too, may lie anywhere: its path, written into the debug
+# information, would change the build ID that stays in the stripped program.
+target_compile_options(catalogo-cd PRIVATE ${debian_CPPFLAGS} ${debian_CXXFLAGS}
+  "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
 target_link_options(catalogo-cd PRIVATE ${debian_LDFLAGS})
 if(NOT CATALOGO_STATIC_PIE)
   include(CheckPIESupported)

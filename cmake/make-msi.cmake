@@ -1,12 +1,12 @@
 # Builds the Windows installer from the files of the ZIP, with wixl.
 # usage: cmake -DWXS=... -DICON=... -DZIP=... -DWIXL=... -DMSIBUILD=...
-#              -DFAKETIME=... -DVERSION=... -DCHANGELOG=...
+#              -DFAKETIME=... -DVERSION=... -DEPOCH=<SOURCE_DATE_EPOCH, or empty>
 #              -DSTAGE=<scratch folder> -DOUTPUT=<the .msi> -P make-msi.cmake
 #
 # wixl gives every package a random package code and stamps it with the
 # clock, so two builds of the same files would differ. The package code is
-# derived here from what the package holds instead, and the time is
-# SOURCE_DATE_EPOCH's, or else the date of the changelog's top entry.
+# derived here from what the package holds instead, and the time is EPOCH's,
+# the date of the changelog's top entry.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -48,24 +48,16 @@ foreach(file IN ITEMS "${files}/catalogo-cd.exe" "${files}/LEGGIMI.txt" "${files
 endforeach()
 string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${content}" TYPE SHA1 UPPER)
 
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-else()
-  file(STRINGS "${CHANGELOG}" trailer REGEX "^ -- .*  " LIMIT_COUNT 1)
-  string(REGEX REPLACE "^ -- .*  " "" date "${trailer}")
-  execute_process(COMMAND date -u -d "${date}" +%s
-    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "no date in the top entry of ${CHANGELOG}")
-  endif()
+# A clock stopped at that time, in UTC, as wixl writes it; without a date the
+# clock's own time.
+set(clock)
+if(EPOCH)
+  execute_process(COMMAND date -u -d "@${EPOCH}" "+%Y-%m-%d %H:%M:%S"
+    OUTPUT_VARIABLE time OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(clock "${FAKETIME}" -f "${time}")
 endif()
-execute_process(COMMAND date -u -d "@${epoch}" "+%Y-%m-%d %H:%M:%S"
-  OUTPUT_VARIABLE time OUTPUT_STRIP_TRAILING_WHITESPACE)
-
 set(unsigned "${OUTPUT}.wixl")
-# A clock stopped at that time (-f), in UTC, as wixl writes it.
-run(${CMAKE_COMMAND} -E env TZ=UTC
-    "${FAKETIME}" -f "${time}"
+run(${CMAKE_COMMAND} -E env TZ=UTC ${clock}
     "${WIXL}" --arch x64 -o "${unsigned}"
     -D "Version=${VERSION}" -D "ProductCode=${product_code}"
     -D SourceDir=files -D Icon=catalogo-cd.ico "${WXS}")

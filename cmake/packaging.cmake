@@ -17,9 +17,25 @@ set(CPACK_PACKAGE_VENDOR "the catalogo-cd authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console catalogue of three CDs with a price increase")
 set(CPACK_STRIP_FILES ON)
 
+# The names CPack gives the Linux packages, set here once for the packages,
+# their tests and the release: the .deb for a Debian architecture, the
+# tarball (without .tar.gz) for a processor as uname -m names it.
+function(catalogo_deb_name architecture variable)
+  set(${variable} ${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${architecture}.deb PARENT_SCOPE)
+endfunction()
+function(catalogo_tarball_name processor variable)
+  set(${variable} ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${processor}-linux PARENT_SCOPE)
+endfunction()
+# Every package carries the changelog's date, whoever makes it and whenever.
+set(CPACK_CATALOGO_SOURCE_DATE_EPOCH "${CATALOGO_SOURCE_DATE_EPOCH}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-environment.cmake")
+
 if(WIN32)
   # A ZIP that unpacks into the folder the user chose, not one more inside it.
   install(TARGETS catalogo-cd RUNTIME DESTINATION .)
+  # The read-me's title names the version, underlined to its length.
+  set(CATALOGO_LEGGIMI_TITLE "${PROJECT_NAME} ${PROJECT_VERSION} per Windows")
+  string(REGEX REPLACE "." "=" CATALOGO_LEGGIMI_RULE "${CATALOGO_LEGGIMI_TITLE}")
   # Notepad of older Windows shows LF-only text as one long line.
   configure_file(packaging/windows/LEGGIMI.txt LEGGIMI.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
@@ -34,15 +50,14 @@ if(WIN32)
     set(package "${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
     set(wxs "${PROJECT_SOURCE_DIR}/packaging/windows/catalogo-cd.wxs")
     set(make_msi "${PROJECT_SOURCE_DIR}/cmake/make-msi.cmake")
-    set(changelog "${PROJECT_SOURCE_DIR}/packaging/debian/changelog")
     add_custom_command(OUTPUT "${package}.msi"
       COMMAND ${CMAKE_COMMAND}
               "-DWXS=${wxs}" "-DICON=${CATALOGO_ICON}" "-DZIP=${package}.zip"
               "-DWIXL=${CATALOGO_WIXL}" "-DMSIBUILD=${CATALOGO_MSIBUILD}"
               "-DFAKETIME=${CATALOGO_FAKETIME}" "-DVERSION=${PROJECT_VERSION}"
-              "-DCHANGELOG=${changelog}" "-DSTAGE=${PROJECT_BINARY_DIR}/msi-files"
+              "-DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}" "-DSTAGE=${PROJECT_BINARY_DIR}/msi-files"
               "-DOUTPUT=${package}.msi" -P "${make_msi}"
-      DEPENDS "${package}.zip" "${wxs}" "${make_msi}" "${changelog}" "${CATALOGO_ICON}"
+      DEPENDS "${package}.zip" "${wxs}" "${make_msi}" "${CATALOGO_ICON}"
       VERBATIM)
     add_custom_target(catalogo-msi DEPENDS "${package}.msi")
   endif()
@@ -50,21 +65,27 @@ if(WIN32)
 else()
   install(TARGETS catalogo-cd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+  # The manual pages name the version in their footers and the ZIP's name.
+  foreach(page IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1)
+    configure_file(${page}.in ${page} @ONLY)
+  endforeach()
+  set(CATALOGO_MAN_PAGES
+    "${PROJECT_BINARY_DIR}/man/catalogo-cd.1" "${PROJECT_BINARY_DIR}/man/it/catalogo-cd.1")
+
   # Debian ships manual pages and changelogs compressed with gzip -9n: best
   # compression, and no name or time stamp, so that a rebuild gives the same bytes.
   find_program(CATALOGO_GZIP gzip)
   if(NOT CATALOGO_GZIP)
     message(FATAL_ERROR "The manual pages are installed compressed: install gzip (Debian package gzip).")
   endif()
+  configure_file(packaging/debian/changelog packaging/debian/changelog COPYONLY)
   set(catalogo_compressed)
-  foreach(source IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1 packaging/debian/changelog)
-    set(copy "${PROJECT_BINARY_DIR}/${source}")
-    add_custom_command(OUTPUT "${copy}.gz"
-      COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/${source}" "${copy}"
-      COMMAND ${CATALOGO_GZIP} -9nf "${copy}"
-      DEPENDS "${PROJECT_SOURCE_DIR}/${source}"
+  foreach(file IN LISTS CATALOGO_MAN_PAGES ITEMS "${PROJECT_BINARY_DIR}/packaging/debian/changelog")
+    add_custom_command(OUTPUT "${file}.gz"
+      COMMAND ${CATALOGO_GZIP} -9nkf "${file}"
+      DEPENDS "${file}"
       VERBATIM)
-    list(APPEND catalogo_compressed "${copy}.gz")
+    list(APPEND catalogo_compressed "${file}.gz")
   endforeach()
   add_custom_target(catalogo-compressed-docs ALL DEPENDS ${catalogo_compressed})
 
@@ -96,8 +117,7 @@ else()
     execute_process(COMMAND ${CATALOGO_DPKG} --print-architecture
       OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
-  set(CATALOGO_DEB_NAME
-    ${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
+  catalogo_deb_name(${CPACK_DEBIAN_PACKAGE_ARCHITECTURE} CATALOGO_DEB_NAME)
   set(CPACK_DEBIAN_FILE_NAME ${CATALOGO_DEB_NAME})
   # Depends of a cross-built .deb comes from Debian's own libraries of that
   # architecture, installed beside the build machine's through multiarch.
@@ -133,7 +153,8 @@ after the increase.")
   # The tarball for any distribution, named after the processor as uname -m
   # names it, holds one folder laid out as an install prefix: unpacked into
   # ~/.local without that folder, it installs for one user.
-  set(CATALOGO_TARBALL_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}-linux)
+  catalogo_tarball_name(${CMAKE_SYSTEM_PROCESSOR} CATALOGO_TARBALL_NAME)
+  set(CPACK_GENERATOR DEB)
   if(CATALOGO_STATIC_PIE)
     set(CPACK_GENERATOR TGZ)
     set(CPACK_PACKAGE_FILE_NAME ${CATALOGO_TARBALL_NAME})

@@ -183,6 +183,15 @@ next)
     sed -i "s/^project(catalogo-cd VERSION $version /project(catalogo-cd VERSION $next /" \
         "$build/source/CMakeLists.txt"
     grep -q "^project(catalogo-cd VERSION $next " "$build/source/CMakeLists.txt"
+    # The version is also the changelog's top entry, signed as the last one was.
+    changelog=$build/source/packaging/debian/changelog
+    {
+        printf 'catalogo-cd (%s) unstable; urgency=medium\n\n  * The next version.\n\n' "$next"
+        grep -m 1 '^ -- ' "$changelog"
+        echo
+        cat "$changelog"
+    } >"$changelog.new"
+    mv "$changelog.new" "$changelog"
     "$cmake" -S "$build/source" -B "$build/win64" "$@" >"$build/configure.log"
     "$cmake" --build "$build/win64" >"$build/build.log"
     "${cmake%/*}/cpack" --config "$build/win64/CPackConfig.cmake" -B "$build/win64" >"$build/cpack.log"
