@@ -70,7 +70,7 @@ entries() {
 # aside) and the software registry of the machine and of the user.
 snapshot() {
     (cd "$WINEPREFIX/drive_c" &&
-        find . \( -path ./windows/temp -o -path ./users/root/AppData/Local/Temp \) -prune -o -printf '%y %p\n' |
+        find . \( -path ./windows/temp -o -path './users/*/AppData/Local/Temp' \) -prune -o -printf '%y %p\n' |
         LC_ALL=C sort) >"$1.files"
     for root in HKLM HKCU; do
         "$wine" reg export "$root\\Software" "$1.$root.reg" /y </dev/null >/dev/null
@@ -192,10 +192,13 @@ next)
         cat "$changelog"
     } >"$changelog.new"
     mv "$changelog.new" "$changelog"
-    "$cmake" -S "$build/source" -B "$build/win64" "$@" >"$build/configure.log"
-    "$cmake" --build "$build/win64" >"$build/build.log"
-    "${cmake%/*}/cpack" --config "$build/win64/CPackConfig.cmake" -B "$build/win64" >"$build/cpack.log"
-    "$cmake" --build "$build/win64" --target catalogo-msi >>"$build/build.log"
+    # Each step's output is shown only when it fails.
+    log=$build/build.log
+    quietly() { "$@" >>"$log" 2>&1 || { cat "$log"; return 1; }; }
+    quietly "$cmake" -S "$build/source" -B "$build/win64" "$@"
+    quietly "$cmake" --build "$build/win64"
+    quietly "${cmake%/*}/cpack" --config "$build/win64/CPackConfig.cmake" -B "$build/win64"
+    quietly "$cmake" --build "$build/win64" --target catalogo-msi
     ;;
 upgrade)
     wine=$2 old=$3 new=$4 new_files=$5
