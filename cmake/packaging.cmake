@@ -65,7 +65,8 @@ if(WIN32)
 else()
   install(TARGETS catalogo-cd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-  # The manual pages name the version in their footers and the ZIP's name.
+  # The manual pages name the version and the release's date in their
+  # footers, and the ZIP's name.
   foreach(page IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1)
     configure_file(${page}.in ${page} @ONLY)
   endforeach()

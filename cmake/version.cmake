@@ -2,7 +2,8 @@
 # must name the same one, and its date is the time stamp of every artifact,
 # as SOURCE_DATE_EPOCH is for Debian's own builds: the same commit then gives
 # the same bytes whenever it is built. Sets CATALOGO_SOURCE_DATE_EPOCH, empty
-# where dpkg-parsechangelog is missing (Debian package dpkg-dev).
+# where dpkg-parsechangelog is missing (Debian package dpkg-dev), and
+# CATALOGO_RELEASE_DATE, that day as YYYY-MM-DD (today's without it).
 
 set(changelog "${PROJECT_SOURCE_DIR}/packaging/debian/changelog")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${changelog}")
@@ -26,3 +27,8 @@ if(CATALOGO_DPKG_PARSECHANGELOG)
     OUTPUT_VARIABLE CATALOGO_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
 endif()
+# string(TIMESTAMP) reads the date from SOURCE_DATE_EPOCH where it is set.
+set(saved "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} "${CATALOGO_SOURCE_DATE_EPOCH}")
+string(TIMESTAMP CATALOGO_RELEASE_DATE "%Y-%m-%d" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved}")
