@@ -33,18 +33,21 @@ macro(catalogo_release_artifact target file)
   list(APPEND catalogo_release_targets ${target})
 endmacro()
 
+# CPack as every package of a release is made: the members of an ar or tar
+# archive keep the modes they were made with, so under umask 022.
+set(release_cpack sh -c "umask 022 && exec \"$@\"" sh ${CMAKE_CPACK_COMMAND})
+
 # A package of this tree, made by its CPack with GENERATOR while the tree
 # builds, so that dist/ is whole before the tests look at it: NAME, the file
-# CPack writes, lands in a folder named after the generator. CPack builds the `preinstall` target
-# first, which would build this very command again: here it builds nothing.
+# CPack writes, lands in a folder named after the generator. CPack builds the
+# `preinstall` target first, which would build this very command again: here
+# it builds nothing.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 function(catalogo_release_cpack generator name)
   string(TOLOWER ${generator} folder)
   set(file "${PROJECT_BINARY_DIR}/${folder}/${name}")
   add_custom_command(OUTPUT "${file}"
-    # The members of an ar or tar archive keep the modes they were made with.
-    COMMAND sh -c "umask 022 && exec \"$@\"" sh
-            ${CMAKE_CPACK_COMMAND} --config "${PROJECT_BINARY_DIR}/CPackConfig.cmake"
+    COMMAND ${release_cpack} --config "${PROJECT_BINARY_DIR}/CPackConfig.cmake"
             -G ${generator} -B "${PROJECT_BINARY_DIR}/${folder}"
     DEPENDS catalogo-cd catalogo-compressed-docs ${catalogo_compressed}
             README.md LICENSE packaging/debian/copyright
@@ -68,8 +71,7 @@ ExternalProject_Add(catalogo-cd-arm64
   BINARY_DIR "${arm64_tree}"
   CONFIGURE_COMMAND ${CMAKE_COMMAND} -S "${PROJECT_SOURCE_DIR}" --preset arm64 -B "${arm64_tree}"
                     "-DBUILD_TESTING=${BUILD_TESTING}"
-  INSTALL_COMMAND sh -c "umask 022 && exec \"$@\"" sh
-                  ${CMAKE_CPACK_COMMAND} --config "${arm64_tree}/CPackConfig.cmake" -G DEB
+  INSTALL_COMMAND ${release_cpack} --config "${arm64_tree}/CPackConfig.cmake" -G DEB
                   -B "${arm64_tree}"
   BUILD_ALWAYS TRUE
   BUILD_BYPRODUCTS "${arm64_deb}" "${arm64_tarball}")

@@ -189,10 +189,9 @@ Child::Child(const std::vector<std::string>& command, const Redirects& redirects
     if (redirects.stdinPath) {
         closeFd(in_);
     }
-    if (redirects.stdoutPath || redirects.closeStdout || redirects.readerGone) {
-        if (!terminal_) {
-            closeFd(outFd_);
-        }
+    // On a terminal the master side stays open: the screen is read from it.
+    if (!terminal_ && (redirects.stdoutPath || redirects.closeStdout || redirects.readerGone)) {
+        closeFd(outFd_);
     }
     for (const int fd : {in_, outFd_, errFd_}) {
         if (fd >= 0) {
