@@ -1,12 +1,13 @@
 # How tests are registered: a test that cannot run here, and a suite of the
-# test runner's groups against one way of starting the program.
+# test runner's groups against one way of starting the program. Each folder
+# of tests labels its own (the LABELS directory property).
 
 # A test that cannot run here shows up as skipped, its output saying why, and
 # configure says so too, so that the reason is seen without `ctest -V`.
-function(catalogo_add_skipped name label reason)
+function(catalogo_add_skipped name reason)
   message(STATUS "Skipped: ${name}: ${reason}")
   add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "${name} skipped: ${reason}")
-  set_tests_properties(${name} PROPERTIES LABELS ${label} SKIP_REGULAR_EXPRESSION "skipped:")
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
 endfunction()
 
 # Both the memcheck tests and the benchmark run under valgrind.
@@ -21,17 +22,13 @@ set(CATALOGO_GROUP_robustness "Robustness.*")
 set(CATALOGO_GROUP_console "*Consoles.*")
 
 # Registers GROUPS of tests against one way of starting the program, as
-# NAME.GROUP, labelled LABEL (by default NAME). COMMAND starts the program; a
-# launcher may stand first. WINDOWS says the program is the Windows one. With
+# NAME.GROUP. COMMAND starts the program; a launcher may stand first. WINDOWS says the program is the Windows one. With
 # SHARDS n, each group is split into n tests, NAME.GROUP-1 to NAME.GROUP-n,
 # that can run side by side. COST gives each test its rough seconds for a
 # build tree that has no timings yet, so that CTest starts the longest first.
 function(catalogo_add_suite name)
-  cmake_parse_arguments(PARSE_ARGV 1 suite "WINDOWS" "LABEL;SHARDS;COST"
+  cmake_parse_arguments(PARSE_ARGV 1 suite "WINDOWS" "SHARDS;COST"
     "GROUPS;COMMAND;FIXTURES;ENVIRONMENT")
-  if(NOT suite_LABEL)
-    set(suite_LABEL ${name})
-  endif()
   set(options)
   if(suite_WINDOWS)
     list(APPEND options --windows)
@@ -51,7 +48,7 @@ function(catalogo_add_suite name)
       add_test(NAME ${test}
         COMMAND catalogo-cd-tests --gtest_filter=${CATALOGO_GROUP_${group}} ${options}
                 -- ${suite_COMMAND})
-      set_tests_properties(${test} PROPERTIES LABELS ${suite_LABEL}
+      set_tests_properties(${test} PROPERTIES
         FIXTURES_REQUIRED "${suite_FIXTURES}" ENVIRONMENT "${environment}")
       if(suite_COST)
         set_tests_properties(${test} PROPERTIES COST ${suite_COST})

@@ -1,87 +1,77 @@
-# The Windows executable and its ZIP, cross-built beside the native program so
-# that the same tests can drive it under wine. Sets CATALOGO_WINDOWS_EXE and
-# CATALOGO_WINDOWS_ZIP when they are built, or CATALOGO_WINDOWS_SKIPPED to the
-# reason they are not when they were wanted; CATALOGO_WINDOWS_MSI when the
-# installer is built too, or CATALOGO_WINDOWS_MSI_SKIPPED to why it is not.
+# The Windows package: catalogo-cd.exe, with its version details, manifest and
+# icon, standing on its own (no C++ runtime or threads DLL beside it), in a
+# ZIP with the read-me and the licence, and in an installer made of the ZIP's
+# files. Sets CATALOGO_PACKAGE_FILES to CPack's part, the ZIP;
+# CATALOGO_UPGRADE_CODE; and CATALOGO_MSI_ARGUMENTS, which make an installer
+# of the ZIP's files when `cmake -DVERSION=... -DSTAGE=... -DOUTPUT=...`
+# precedes them: the build's, and the upgrade test's next version.
 
-set(CATALOGO_WINDOWS AUTO CACHE STRING
-  "Cross-build catalogo-cd.exe and test it under wine: AUTO (when the tools are there), ON or OFF")
-set_property(CACHE CATALOGO_WINDOWS PROPERTY STRINGS AUTO ON OFF)
-
-# Turned off on purpose: nothing to build, and no test to list as skipped.
-if(CATALOGO_WINDOWS STREQUAL "OFF")
-  return()
-endif()
-
-find_program(CATALOGO_MINGW_CXX x86_64-w64-mingw32-g++-posix)
-find_program(CATALOGO_MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
-# Debian installs the wine64 launcher and its server outside PATH.
-find_program(CATALOGO_WINE wine64 HINTS /usr/lib/wine)
-find_program(CATALOGO_WINESERVER wineserver HINTS /usr/lib/wine)
-# The icon is drawn by a Python script.
 find_program(CATALOGO_PYTHON python3)
-# The installer: wixl builds it, msibuild sets its summary, faketime its time.
 find_program(CATALOGO_WIXL wixl)
 find_program(CATALOGO_MSIBUILD msibuild)
-find_program(CATALOGO_MSIINFO msiinfo)
 find_program(CATALOGO_FAKETIME faketime)
-
-set(missing)
-if(NOT CATALOGO_MINGW_CXX OR NOT CATALOGO_MINGW_OBJDUMP)
-  list(APPEND missing "the cross compiler (g++-mingw-w64-x86-64-posix)")
-endif()
-if(NOT CATALOGO_WINE OR NOT CATALOGO_WINESERVER)
-  list(APPEND missing "wine (wine64)")
-endif()
-if(NOT CATALOGO_PYTHON)
-  list(APPEND missing "Python (python3)")
-endif()
-if(missing)
-  list(JOIN missing " and " missing)
-  if(CATALOGO_WINDOWS STREQUAL "ON")
-    message(FATAL_ERROR "The Windows build needs ${missing}.")
-  endif()
-  set(CATALOGO_WINDOWS_SKIPPED "missing ${missing}")
-  return()
+if(NOT CATALOGO_PYTHON OR NOT CATALOGO_WIXL OR NOT CATALOGO_MSIBUILD OR NOT CATALOGO_FAKETIME)
+  message(FATAL_ERROR "The Windows package needs python3 (the icon), wixl, msibuild and faketime "
+    "(the installer): install the Debian packages python3, wixl, msitools and faketime.")
 endif()
 
-# The windows preset leaves the installer beside the ZIP; elsewhere it is
-# built when its tools are there.
-set(msi_arguments)
-set(msi_command)
-if(CATALOGO_WIXL AND CATALOGO_MSIBUILD AND CATALOGO_MSIINFO AND CATALOGO_FAKETIME)
-  # The installer is made of the ZIP's files, after CPack.
-  set(msi_command COMMAND ${CMAKE_COMMAND} --build "${PROJECT_BINARY_DIR}/win64" --target catalogo-msi)
-  set(msi_arguments "-DCATALOGO_WIXL=${CATALOGO_WIXL}" "-DCATALOGO_MSIBUILD=${CATALOGO_MSIBUILD}"
-                    "-DCATALOGO_FAKETIME=${CATALOGO_FAKETIME}")
-elseif(CATALOGO_WINDOWS STREQUAL "ON")
-  message(FATAL_ERROR "The Windows installer needs wixl (wixl), msibuild and msiinfo (msitools) "
-                      "and faketime (faketime).")
-else()
-  set(CATALOGO_WINDOWS_MSI_SKIPPED "missing wixl (wixl), msitools (msitools) or faketime (faketime)")
+# One file that runs on any Windows.
+target_link_options(catalogo-runtime INTERFACE -static)
+
+# Version details for Explorer, the manifest and the icon, compiled in by windres.
+enable_language(RC)
+set(CATALOGO_MANIFEST "${PROJECT_BINARY_DIR}/catalogo-cd.manifest")
+configure_file(packaging/windows/catalogo-cd.manifest.in "${CATALOGO_MANIFEST}" @ONLY)
+# The icon is drawn by a script of the project's own at build time.
+set(CATALOGO_ICON "${PROJECT_BINARY_DIR}/catalogo-cd.ico")
+add_custom_command(OUTPUT "${CATALOGO_ICON}"
+  COMMAND ${CATALOGO_PYTHON} "${PROJECT_SOURCE_DIR}/packaging/windows/make-icon.py" "${CATALOGO_ICON}"
+  DEPENDS packaging/windows/make-icon.py
+  VERBATIM)
+configure_file(packaging/windows/catalogo-cd.rc.in catalogo-cd.rc @ONLY)
+set_source_files_properties("${PROJECT_BINARY_DIR}/catalogo-cd.rc" PROPERTIES
+  OBJECT_DEPENDS "${CATALOGO_ICON}")
+target_sources(catalogo-cd PRIVATE "${PROJECT_BINARY_DIR}/catalogo-cd.rc" "${CATALOGO_ICON}")
+# The linker stamps an executable with SOURCE_DATE_EPOCH, else with the clock.
+if(CATALOGO_SOURCE_DATE_EPOCH)
+  set_target_properties(catalogo-cd PROPERTIES CXX_LINKER_LAUNCHER
+    "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${CATALOGO_SOURCE_DATE_EPOCH}")
 endif()
 
-include(ExternalProject)
-set(CATALOGO_WINDOWS_DIR "${PROJECT_BINARY_DIR}/win64")
-set(CATALOGO_WINDOWS_EXE "${CATALOGO_WINDOWS_DIR}/catalogo-cd.exe")
-set(CATALOGO_WINDOWS_ZIP "${CATALOGO_WINDOWS_DIR}/catalogo-cd-${PROJECT_VERSION}-win64.zip")
-if(msi_arguments)
-  set(CATALOGO_WINDOWS_MSI "${CATALOGO_WINDOWS_DIR}/catalogo-cd-${PROJECT_VERSION}-win64.msi")
-endif()
-# How the cross build is configured, here and by the installer's upgrade test.
-set(CATALOGO_WINDOWS_ARGUMENTS
-  "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64-x86_64.cmake"
-  -DCMAKE_BUILD_TYPE=Release
-  "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
-  -DBUILD_TESTING=OFF
-  ${msi_arguments})
-ExternalProject_Add(catalogo-cd-windows
-  SOURCE_DIR "${PROJECT_SOURCE_DIR}"
-  BINARY_DIR "${CATALOGO_WINDOWS_DIR}"
-  CMAKE_ARGS ${CATALOGO_WINDOWS_ARGUMENTS}
-  # The download for Windows users, made by the cross build's own CPack.
-  INSTALL_COMMAND ${CMAKE_CPACK_COMMAND} --config "${CATALOGO_WINDOWS_DIR}/CPackConfig.cmake"
-                  -B "${CATALOGO_WINDOWS_DIR}" ${msi_command}
-  BUILD_ALWAYS TRUE
-  BUILD_BYPRODUCTS "${CATALOGO_WINDOWS_EXE}" "${CATALOGO_WINDOWS_ZIP}" ${CATALOGO_WINDOWS_MSI})
-message(STATUS "Windows executable: ${CATALOGO_WINDOWS_EXE}")
+# A ZIP that unpacks into the folder the user chose, not one more inside it.
+install(TARGETS catalogo-cd RUNTIME DESTINATION .)
+# The read-me's title names the version, underlined to its length.
+set(CATALOGO_LEGGIMI_TITLE "${PROJECT_NAME} ${PROJECT_VERSION} per Windows")
+string(REGEX REPLACE "." "=" CATALOGO_LEGGIMI_RULE "${CATALOGO_LEGGIMI_TITLE}")
+# Notepad of older Windows shows LF-only text as one long line.
+configure_file(packaging/windows/LEGGIMI.txt LEGGIMI.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES "${PROJECT_BINARY_DIR}/LEGGIMI.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
+  DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_SYSTEM_NAME win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(package ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
+set(CATALOGO_PACKAGE_FILES ${package}.zip)
+
+# The installer, made of the ZIP's files once CPack has made it. The
+# installer's UpgradeCode names the program across all its versions: it must
+# never change, or a new version would install beside the old one instead of
+# replacing it.
+set(CATALOGO_UPGRADE_CODE 6F0C3F5E-2B1D-4C57-9A41-3D1E8C7B5A20)
+set(wxs "${PROJECT_SOURCE_DIR}/packaging/windows/catalogo-cd.wxs")
+set(make_msi "${PROJECT_SOURCE_DIR}/cmake/make-msi.cmake")
+set(CATALOGO_MSI_ARGUMENTS
+  "-DWXS=${wxs}" "-DICON=${CATALOGO_ICON}" "-DWIXL=${CATALOGO_WIXL}"
+  "-DMSIBUILD=${CATALOGO_MSIBUILD}" "-DFAKETIME=${CATALOGO_FAKETIME}"
+  "-DNAME=${CATALOGO_DISPLAY_NAME}" "-DVENDOR=${CATALOGO_VENDOR}"
+  "-DDESCRIPTION=${CATALOGO_DESCRIPTION_IT}" "-DUPGRADE_CODE=${CATALOGO_UPGRADE_CODE}"
+  "-DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}" "-DZIP=${CATALOGO_PACKAGES_DIR}/${package}.zip"
+  -P "${make_msi}")
+set(msi "${CATALOGO_PACKAGES_DIR}/${package}.msi")
+add_custom_command(OUTPUT "${msi}"
+  COMMAND ${CMAKE_COMMAND} "-DVERSION=${PROJECT_VERSION}" "-DSTAGE=${PROJECT_BINARY_DIR}/msi-files"
+          "-DOUTPUT=${msi}" ${CATALOGO_MSI_ARGUMENTS}
+  DEPENDS "${CATALOGO_PACKAGES_DIR}/${package}.zip" "${wxs}" "${make_msi}" "${CATALOGO_ICON}"
+  VERBATIM)
+add_custom_target(catalogo-msi ALL DEPENDS "${msi}")

@@ -5,10 +5,10 @@
 # the artifact and the check.
 #
 # usage: package.sh install BUILD STAGE
-#        package.sh deb BUILD DEB UMASK VERSION ARCH CONTENTS
+#        package.sh deb DEB VERSION ARCH CONTENTS NAME MAINTAINER SUMMARY
+#        package.sh umask PACKAGE FOLDER UMASK PACKAGE-COMMAND...
 #        package.sh extract DEB DIR
 #        package.sh tarball TARBALL CONTENTS
-#        package.sh tarball-umask TREE TARBALL UMASK CONTENTS
 #        package.sh unpack TARBALL PREFIX
 #        package.sh root TARBALL ROOT
 #        package.sh man-path PREFIX
@@ -50,7 +50,7 @@ check_stripped() {
 # Checks one .deb: what it ships and with which modes and owners, its control
 # fields, and that the program in it is hardened.
 check_deb() {
-    local deb=$1 version=$2 arch=$3 contents=$4
+    local deb=$1 version=$2 arch=$3 contents=$4 name=$5 maintainer=$6 summary=$7
     local failed=0 work
     artifact=$(basename "$deb")
     work=$(mktemp -d)
@@ -62,10 +62,9 @@ check_deb() {
         failed=1
 
     local field
-    for field in "Package: catalogo-cd" "Version: $version" \
+    for field in "Package: $name" "Version: $version" \
         "Architecture: $arch" "Section: utils" "Priority: optional" \
-        "Maintainer: The catalogo-cd authors <catalogo-cd@example.org>" \
-        "Description: console catalogue of three CDs with a price increase"; do
+        "Maintainer: $maintainer" "Description: $summary"; do
         same "${field%%:*}" "$field" "${field%%:*}: $(dpkg-deb -f "$deb" "${field%%:*}" | head -n 1)" ||
             failed=1
     done
@@ -154,13 +153,22 @@ install)
     cmake --install "$build" --prefix "$stage"
     ;;
 deb)
-    build=$1 deb=$2 mask=$3 version=$4 arch=$5 contents=$6
-    out=$(dirname "$deb")
-    rm -rf "$out"
-    # The package must not depend on the umask of whoever builds it.
-    (umask "$mask" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out")
-    check_deb "$deb" "$version" "$arch" "$contents"
-    echo "built and checked under umask $mask: $deb"
+    check_deb "$@"
+    echo "checked: $1"
+    ;;
+umask)
+    # The package must not depend on the umask of whoever makes it.
+    package=$1 folder=$2 mask=$3
+    shift 3
+    artifact=$(basename "$package")
+    rm -rf "$folder"
+    (umask "$mask" && "$@" "$folder") >"$folder.log" 2>&1 || { cat "$folder.log"; exit 1; }
+    if ! cmp "$package" "$folder/$artifact"; then
+        fail "made again under umask $mask, it differs:"
+        diffoscope --text - "$package" "$folder/$artifact" || true
+        exit 1
+    fi
+    echo "the same bytes under umask $mask: $artifact"
     ;;
 extract)
     deb=$1 dir=$2
@@ -171,15 +179,6 @@ tarball)
     tarball=$1 contents=$2
     check_tarball "$tarball" "$contents"
     echo "checked: $tarball"
-    ;;
-tarball-umask)
-    # TREE is the static PIE's own build tree, which packs the tarball.
-    tree=$1 tarball=$2 mask=$3 contents=$4
-    out=$(dirname "$tarball")
-    rm -rf "$out"
-    (umask "$mask" && fakeroot cpack --config "$tree/CPackConfig.cmake" -B "$out")
-    check_tarball "$tarball" "$contents"
-    echo "built and checked under umask $mask: $tarball"
     ;;
 unpack)
     # As the README says: into a prefix, without the top folder.
@@ -226,7 +225,7 @@ man)
     fi
     ;;
 *)
-    echo "usage: $0 install|deb|extract|tarball|tarball-umask|unpack|root|man-path|man ..." >&2
+    echo "usage: $0 install|deb|umask|extract|tarball|unpack|root|man-path|man ..." >&2
     exit 2
     ;;
 esac

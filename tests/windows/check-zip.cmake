@@ -1,7 +1,8 @@
 # Fails unless the Windows ZIP holds exactly the executable, the read-me and
-# the licence, both texts in ASCII with CR LF line ends, and the executable carries its
-# version details.
-# usage: cmake -DZIP=... -DDIR=<where it is unpacked> -DVERSION=... -P check-zip.cmake
+# the licence, both texts in ASCII with CR LF line ends, and the executable
+# carries its version details: the version and TEXTS among them.
+# usage: cmake -DZIP=... -DDIR=<where it is unpacked> -DVERSION=... -DTEXTS=<a;b;...>
+#              -P check-zip.cmake
 
 cmake_minimum_required(VERSION 3.25)
 set(failed FALSE)
@@ -35,8 +36,7 @@ endforeach()
 
 # Version details are UTF-16 strings in the resource section.
 file(READ "${DIR}/catalogo-cd.exe" exe HEX)
-foreach(text IN ITEMS "FileVersion" "${VERSION}" "catalogo-cd.exe" "Catalogo di tre CD"
-                      "the catalogo-cd authors" "asInvoker")
+foreach(text IN ITEMS "FileVersion" "${VERSION}" "catalogo-cd.exe" ${TEXTS} "asInvoker")
   if(text STREQUAL "asInvoker")
     string(HEX "${text}" wanted) # the manifest is stored as UTF-8
   else()

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # The Windows installer as a user and an administrator use it, under wine.
-# usage: msi.sh tables MSI VERSION
-#        msi.sh install WINE MSI FILES ICON SNAPSHOT
+# usage: msi.sh tables MSI VERSION NAME VENDOR UPGRADE-CODE
+#        msi.sh install WINE MSI FILES ICON SNAPSHOT NAME VENDOR UPGRADE-CODE
 #        msi.sh uninstall WINE MSI SNAPSHOT
-#        msi.sh next SOURCE BUILD CMAKE [CROSS-BUILD ARGUMENTS...]
-#        msi.sh upgrade WINE OLD-MSI NEW-MSI NEW-FILES
+#        msi.sh upgrade WINE OLD-MSI NEW-MSI NEW-FILES NAME VENDOR UPGRADE-CODE
 # WINEPREFIX comes from the environment, a prefix of the test's own made by
 # wine-prefix.sh. FILES is a folder with the three files the installer must
 # put in place (the unpacked ZIP); SNAPSHOT a file name the install writes the
-# prefix's state to and the uninstall compares against.
+# prefix's state to and the uninstall compares against. NAME, VENDOR and
+# UPGRADE-CODE are what the installer must show and carry.
 set -euo pipefail
 
-upgrade_code='{6F0C3F5E-2B1D-4C57-9A41-3D1E8C7B5A20}'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 failed=0
 
@@ -25,9 +24,14 @@ property() {
     msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v name="$2" '$1 == name { print $2 }'
 }
 
-# Exits with the status of msiexec, which wine reports modulo 256.
+# Runs msiexec ACTION on MSI, and exits with its status, which wine reports
+# modulo 256. wine's msiexec fails on a long path to the package, as a build
+# folder deep in a home folder gives: it gets a copy at a short one, C:\msi\.
 msiexec() {
-    "$wine" msiexec "$@" /qn </dev/null
+    local action=$1 msi=$2
+    mkdir -p "$WINEPREFIX/drive_c/msi"
+    cp "$msi" "$WINEPREFIX/drive_c/msi/"
+    "$wine" msiexec "$action" "C:\\msi\\$(basename "$msi")" /qn </dev/null
 }
 
 # `reg query` of a key, CR LF ends removed; empty when there is no such key.
@@ -57,20 +61,20 @@ check_files() {
     done
 }
 
-# The Apps & features entries named Catalogo CD, one "product code|version" a line.
+# The Apps & features entries named NAME, one "product code|version" a line.
 entries() {
-    reg_query "$uninstall_key" /s | awk '
+    reg_query "$uninstall_key" /s | awk -v name="$name" '
         /^HKEY_/ { key = $0; sub(/.*\\/, "", key) }
-        $1 == "DisplayName" && $3 == "Catalogo" && $4 == "CD" { named[key] = 1 }
+        $1 == "DisplayName" { value = $0; sub(/^ *DisplayName +REG_SZ +/, "", value); if (value == name) named[key] = 1 }
         $1 == "DisplayVersion" { version[key] = $3 }
         END { for (key in named) print key "|" version[key] }'
 }
 
 # What an install may change: the files under drive_c (temporary folders
-# aside) and the software registry of the machine and of the user.
+# and the packages' copies aside) and the software registry of the machine and of the user.
 snapshot() {
     (cd "$WINEPREFIX/drive_c" &&
-        find . \( -path ./windows/temp -o -path './users/*/AppData/Local/Temp' \) -prune -o -printf '%y %p\n' |
+        find . \( -path ./msi -o -path ./windows/temp -o -path './users/*/AppData/Local/Temp' \) -prune -o -printf '%y %p\n' |
         LC_ALL=C sort) >"$1.files"
     for root in HKLM HKCU; do
         "$wine" reg export "$root\\Software" "$1.$root.reg" /y </dev/null >/dev/null
@@ -80,7 +84,7 @@ snapshot() {
 
 case ${1-} in
 tables)
-    msi=$2 version=$3
+    msi=$2 version=$3 name=$4 vendor=$5 upgrade_code=$6
     expect() {
         [ "$2" = "$3" ] || fail "$1 is '$2', not '$3'"
     }
@@ -89,12 +93,12 @@ tables)
         sed -n "s/^$1: //p" <<<"$summary"
     }
     expect "the summary's template" "$(summary_field Template)" "x64;1040"
-    expect "the summary's author" "$(summary_field Author)" "the catalogo-cd authors"
-    expect "the summary's subject" "$(summary_field Subject)" "Catalogo CD"
+    expect "the summary's author" "$(summary_field Author)" "$vendor"
+    expect "the summary's subject" "$(summary_field Subject)" "$name"
     expect "ProductVersion" "$(property "$msi" ProductVersion)" "$version"
     expect "ProductLanguage" "$(property "$msi" ProductLanguage)" 1040
-    expect "ProductName" "$(property "$msi" ProductName)" "Catalogo CD"
-    expect "Manufacturer" "$(property "$msi" Manufacturer)" "the catalogo-cd authors"
+    expect "ProductName" "$(property "$msi" ProductName)" "$name"
+    expect "Manufacturer" "$(property "$msi" Manufacturer)" "$vendor"
     expect "UpgradeCode" "$(property "$msi" UpgradeCode)" "$upgrade_code"
     expect "ALLUSERS" "$(property "$msi" ALLUSERS)" 1
     expect "ARPNOMODIFY" "$(property "$msi" ARPNOMODIFY)" 1
@@ -107,14 +111,14 @@ tables)
     expect "the Icon table" "$(tr -d '\r' <<<"$icons" | sed -n '4,$p' | cut -f1)" "$icon"
     # A downgrade is refused, in Italian.
     expect "the LaunchCondition table" "$(msiinfo export "$msi" LaunchCondition | tr -d '\r' | sed -n '4,$p')" \
-        "$(printf 'NOT WIX_DOWNGRADE_DETECTED\tUna versione piu'"'"' recente di Catalogo CD e'"'"' gia'"'"' installata.')"
+        "$(printf 'NOT WIX_DOWNGRADE_DETECTED\tUna versione piu'"'"' recente di %s e'"'"' gia'"'"' installata.' "$name")"
     # The package code is a GUID, different from the product code.
     package_code=$(summary_field 'Revision number (UUID)')
     [[ $package_code =~ ^\{[0-9A-F-]{36}\}$ ]] || fail "the package code '$package_code' is not a GUID"
     [ "$package_code" != "$(property "$msi" ProductCode)" ] || fail "the package code is the product code"
     ;;
 install)
-    wine=$2 msi=$3 files=$4 icon=$5 snapshot=$6
+    wine=$2 msi=$3 files=$4 icon=$5 snapshot=$6 name=$7 vendor=$8
     snapshot "$snapshot"
     msiexec /i "$msi" || fail "msiexec /i ended with status $?"
     check_files "$files"
@@ -123,8 +127,8 @@ install)
     # every user's. Either way there is one, to the installed program and
     # started in its folder.
     mapfile -t links < <(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/*' -name '*.lnk')
-    if [ "${#links[@]}" -ne 1 ] || [ "$(basename "${links[0]}")" != "Catalogo CD.lnk" ]; then
-        fail "the Start menu holds [${links[*]}], not one Catalogo CD.lnk"
+    if [ "${#links[@]}" -ne 1 ] || [ "$(basename "${links[0]}")" != "$name.lnk" ]; then
+        fail "the Start menu holds [${links[*]}], not one $name.lnk"
     else
         strings -a "${links[0]}" | grep -qx 'C:\\Program Files\\catalogo-cd\\catalogo-cd.exe' ||
             fail "the shortcut does not start C:\\Program Files\\catalogo-cd\\catalogo-cd.exe"
@@ -139,9 +143,9 @@ install)
         value=$(reg_value "$1" <<<"$entry")
         [ "$value" = "$2" ] || fail "Apps & features: $1 is '$value', not '$2'"
     }
-    expect_value DisplayName "Catalogo CD"
+    expect_value DisplayName "$name"
     expect_value DisplayVersion "$(property "$msi" ProductVersion)"
-    expect_value Publisher "the catalogo-cd authors"
+    expect_value Publisher "$vendor"
     expect_value NoModify 0x1
     expect_value NoRepair 0x1
     # The icon Apps & features shows: Windows Installer keeps a copy of it.
@@ -169,39 +173,8 @@ uninstall)
         fi
     done
     ;;
-next)
-    # The same sources, the next patch version: what a user upgrades to.
-    source=$2 build=$3 cmake=$4
-    shift 4
-    rm -rf "$build"
-    mkdir -p "$build/source"
-    for item in CMakeLists.txt LICENSE main.cpp cmake man packaging; do
-        cp -R "$source/$item" "$build/source/"
-    done
-    version=$(sed -n 's/^project(catalogo-cd VERSION \([0-9.]*\) .*/\1/p' "$build/source/CMakeLists.txt")
-    next=${version%.*}.$((${version##*.} + 1))
-    sed -i "s/^project(catalogo-cd VERSION $version /project(catalogo-cd VERSION $next /" \
-        "$build/source/CMakeLists.txt"
-    grep -q "^project(catalogo-cd VERSION $next " "$build/source/CMakeLists.txt"
-    # The version is also the changelog's top entry, signed as the last one was.
-    changelog=$build/source/packaging/debian/changelog
-    {
-        printf 'catalogo-cd (%s) unstable; urgency=medium\n\n  * The next version.\n\n' "$next"
-        grep -m 1 '^ -- ' "$changelog"
-        echo
-        cat "$changelog"
-    } >"$changelog.new"
-    mv "$changelog.new" "$changelog"
-    # Each step's output is shown only when it fails.
-    log=$build/build.log
-    quietly() { "$@" >>"$log" 2>&1 || { cat "$log"; return 1; }; }
-    quietly "$cmake" -S "$build/source" -B "$build/win64" "$@"
-    quietly "$cmake" --build "$build/win64"
-    quietly "${cmake%/*}/cpack" --config "$build/win64/CPackConfig.cmake" -B "$build/win64"
-    quietly "$cmake" --build "$build/win64" --target catalogo-msi
-    ;;
 upgrade)
-    wine=$2 old=$3 new=$4 new_files=$5
+    wine=$2 old=$3 new=$4 new_files=$5 name=$6
     new_version=$(property "$new" ProductVersion)
     msiexec /i "$old" || fail "msiexec /i of the older version ended with status $?"
     msiexec /i "$new" || fail "msiexec /i of the newer version ended with status $?"

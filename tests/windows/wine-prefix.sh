@@ -1,8 +1,7 @@
 #!/bin/sh
-# Prepares (start) or tears down (stop) the wine prefix the Windows tests run in;
-# fresh starts a new prefix in place of an earlier run's, for the installer's
-# tests, which must find nothing installed.
-# usage: wine-prefix.sh start|fresh|stop WINE WINESERVER
+# Makes a new wine prefix for Windows tests (start), in place of an earlier
+# run's, so that they find nothing installed, or stops its server (stop).
+# usage: wine-prefix.sh start|stop WINE WINESERVER
 # WINEPREFIX comes from the environment.
 #
 # The server and wine's own services are started here, detached from every
@@ -12,19 +11,13 @@ set -eu
 action=$1 wine=$2 wineserver=$3
 export WINEDEBUG=-all
 
-if [ "$action" = fresh ]; then
-    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
-    "$wineserver" -w </dev/null >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX"
-    action=start
-fi
-
 case $action in
 start)
-    mkdir -p "$WINEPREFIX"
     # A server left from an earlier run would not be detached: start afresh.
     "$wineserver" -k </dev/null >/dev/null 2>&1 || true
     "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
     # Making a new prefix goes on in processes of its own after wineboot
     # returns; a second set of wine's services started while it does leaves
     # every new console waiting seconds for its desktop. So the prefix is made
@@ -42,7 +35,7 @@ stop)
     "$wineserver" -w </dev/null >/dev/null 2>&1 || true
     ;;
 *)
-    echo "usage: $0 start|fresh|stop WINE WINESERVER" >&2
+    echo "usage: $0 start|stop WINE WINESERVER" >&2
     exit 2
     ;;
 esac

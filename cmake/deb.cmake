@@ -1,0 +1,41 @@
+# The Debian package: the hardened program, linked against Debian's own
+# libraries, with its manual pages and documents. Sets CATALOGO_PACKAGE_FILES.
+
+include(cmake/hardening.cmake)
+include(CheckPIESupported)
+check_pie_supported()
+set_target_properties(catalogo-cd PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# Depends of a cross-built .deb comes from Debian's own libraries of that
+# architecture, installed beside the build machine's through multiarch.
+if(CMAKE_CROSSCOMPILING)
+  set(libraries libc6:${CATALOGO_DEB_ARCHITECTURE} libstdc++6:${CATALOGO_DEB_ARCHITECTURE})
+  execute_process(COMMAND dpkg-query -W -f=\${db:Status-Status}\n ${libraries}
+    OUTPUT_VARIABLE status ERROR_QUIET)
+  string(REGEX MATCHALL "installed" installed "${status}")
+  list(LENGTH installed installed)
+  list(LENGTH libraries wanted)
+  if(NOT installed EQUAL wanted)
+    string(JOIN " " libraries ${libraries})
+    message(FATAL_ERROR "The ${CATALOGO_DEB_ARCHITECTURE} .deb is linked against Debian's "
+      "${CATALOGO_DEB_ARCHITECTURE} libraries: run `dpkg --add-architecture "
+      "${CATALOGO_DEB_ARCHITECTURE}`, `apt-get update` and install ${libraries}.")
+  endif()
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CATALOGO_DEB_ARCHITECTURE})
+set(CPACK_DEBIAN_FILE_NAME ${PROJECT_NAME}_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CATALOGO_VENDOR} <${CATALOGO_CONTACT}>")
+# The summary, the project's description, is its first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "catalogo-cd is an interactive console program with Italian texts. It asks
+for the title, author, duration, price and percentage of price increase of
+three CDs, then shows the data of the chosen one together with its price
+after the increase.")
+# Depends comes from the libraries the program really links.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# md5sums and the other control files 0644 whatever the builder's umask.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CATALOGO_PACKAGE_FILES ${CPACK_DEBIAN_FILE_NAME})

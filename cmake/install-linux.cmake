@@ -1,0 +1,44 @@
+# What a Linux user installs, from any tree: the program, its manual pages in
+# English and Italian, and its documents. The packages are made of the same.
+
+include(GNUInstallDirs)
+
+# Whatever the builder's umask, directories are made 0755 on install.
+set(CATALOGO_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CATALOGO_DIRECTORY_PERMISSIONS})
+
+install(TARGETS catalogo-cd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual pages name the version and the release's date in their footers,
+# and the ZIP's name.
+set(CATALOGO_MAN_PAGES)
+foreach(page IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1)
+  configure_file(${page}.in ${page} @ONLY)
+  list(APPEND CATALOGO_MAN_PAGES "${PROJECT_BINARY_DIR}/${page}")
+endforeach()
+
+# Debian ships manual pages and changelogs compressed with gzip -9n: best
+# compression, and no name or time stamp, so that a rebuild gives the same bytes.
+find_program(CATALOGO_GZIP gzip)
+if(NOT CATALOGO_GZIP)
+  message(FATAL_ERROR "The manual pages are installed compressed: install gzip (Debian package gzip).")
+endif()
+configure_file(packaging/debian/changelog packaging/debian/changelog COPYONLY)
+set(CATALOGO_COMPRESSED_DOCS)
+foreach(file IN LISTS CATALOGO_MAN_PAGES ITEMS "${PROJECT_BINARY_DIR}/packaging/debian/changelog")
+  add_custom_command(OUTPUT "${file}.gz"
+    COMMAND ${CATALOGO_GZIP} -9nkf "${file}"
+    DEPENDS "${file}"
+    VERBATIM)
+  list(APPEND CATALOGO_COMPRESSED_DOCS "${file}.gz")
+endforeach()
+add_custom_target(catalogo-compressed-docs ALL DEPENDS ${CATALOGO_COMPRESSED_DOCS})
+
+install(FILES "${PROJECT_BINARY_DIR}/man/catalogo-cd.1.gz"
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The program speaks Italian: `man -L it catalogo-cd` finds the Italian page.
+install(FILES "${PROJECT_BINARY_DIR}/man/it/catalogo-cd.1.gz"
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1)
+install(FILES README.md packaging/debian/copyright "${PROJECT_BINARY_DIR}/packaging/debian/changelog.gz"
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,0 +1,44 @@
+# The .deb: its files, modes, owners and control fields, its program hardened,
+# lintian; unpacked, its program runs the transcripts. In a native tree also
+# the tree installed with `cmake --install` and the manual pages' lints.
+
+# The architecture the .deb must name, worked out apart from the packaging's
+# own: Debian's name of the processor built for.
+set(debian_name_of_x86_64 amd64)
+set(debian_name_of_aarch64 arm64)
+set(arch ${debian_name_of_${CMAKE_SYSTEM_PROCESSOR}})
+
+add_test(NAME deb.deb
+  COMMAND bash ${script} deb ${package} ${PROJECT_VERSION} ${arch}
+          ${CMAKE_CURRENT_SOURCE_DIR}/deb-contents.txt
+          "${PROJECT_NAME}" "${CPACK_DEBIAN_PACKAGE_MAINTAINER}" "${PROJECT_DESCRIPTION}")
+add_test(NAME deb.deb-extract COMMAND bash ${script} extract ${package} ${work}/extracted)
+set_tests_properties(deb.deb-extract PROPERTIES FIXTURES_SETUP deb-extracted)
+set(groups transcripts)
+if(CMAKE_CROSSCOMPILING)
+  # The only run of the cross-built program: the conversation too.
+  list(APPEND groups conversation)
+endif()
+add_runs(deb.extracted deb-extracted ${work}/extracted/usr/bin/catalogo-cd ${groups})
+
+find_program(CATALOGO_LINTIAN lintian)
+if(CATALOGO_LINTIAN)
+  add_test(NAME deb.lintian COMMAND ${CATALOGO_LINTIAN} --fail-on error,warning ${package})
+else()
+  catalogo_add_skipped(deb.lintian "lintian not found (Debian package lintian)")
+endif()
+
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME deb.install COMMAND bash ${script} install ${PROJECT_BINARY_DIR} ${work}/stage)
+  set_tests_properties(deb.install PROPERTIES FIXTURES_SETUP installed)
+  catalogo_add_suite(deb.installed GROUPS transcripts conversation
+    COMMAND ${work}/stage/${CMAKE_INSTALL_BINDIR}/catalogo-cd FIXTURES installed)
+
+  find_program(CATALOGO_MANDOC mandoc)
+  find_program(CATALOGO_GROFF groff)
+  if(CATALOGO_MANDOC AND CATALOGO_GROFF)
+    add_test(NAME deb.man-pages COMMAND bash ${script} man ${CATALOGO_MAN_PAGES})
+  else()
+    catalogo_add_skipped(deb.man-pages "needs mandoc and groff (Debian packages mandoc and groff)")
+  endif()
+endif()

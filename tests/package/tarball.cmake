@@ -1,0 +1,51 @@
+# The tarball for any distribution: its entries, modes and owners, its
+# program a hardened static PIE; unpacked with the README's command, its
+# program runs the transcripts and the conversation and man finds its pages;
+# in a native tree its program alone runs in an empty root.
+
+set(contents ${CMAKE_CURRENT_SOURCE_DIR}/tarball-contents.txt)
+add_test(NAME tarball.contents COMMAND bash ${script} tarball ${package} ${contents})
+
+# Unpacked with the README's command into a prefix of its own.
+set(unpacked ${work}/prefix)
+add_test(NAME tarball.unpack COMMAND bash ${script} unpack ${package} ${unpacked})
+set_tests_properties(tarball.unpack PROPERTIES FIXTURES_SETUP tarball-unpacked)
+add_runs(tarball.unpacked tarball-unpacked ${unpacked}/bin/catalogo-cd transcripts conversation)
+find_program(CATALOGO_MAN man)
+if(CATALOGO_MAN)
+  add_test(NAME tarball.man COMMAND bash ${script} man-path ${unpacked})
+  set_tests_properties(tarball.man PROPERTIES FIXTURES_REQUIRED tarball-unpacked)
+else()
+  catalogo_add_skipped(tarball.man "man not found (Debian package man-db)")
+endif()
+
+# Nothing but the program in a root of its own, with an empty environment:
+# it needs no loader, library or file of the system it runs on.
+if(NOT CMAKE_CROSSCOMPILING)
+  set(root ${work}/root)
+  find_program(CATALOGO_ENV env REQUIRED)
+  find_program(CATALOGO_CHROOT chroot PATHS /usr/sbin /sbin)
+  find_program(CATALOGO_UNSHARE unshare PATHS /usr/bin /bin)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(enter)
+  if(uid STREQUAL "0" AND CATALOGO_CHROOT)
+    set(enter ${CATALOGO_CHROOT} ${root})
+  elseif(CATALOGO_UNSHARE)
+    # Without root, a user namespace of one's own may chroot, where the
+    # system allows such namespaces.
+    execute_process(COMMAND ${CATALOGO_UNSHARE} --map-root-user --root=/ true
+      RESULT_VARIABLE unshare_failed OUTPUT_QUIET ERROR_QUIET)
+    if(NOT unshare_failed)
+      set(enter ${CATALOGO_UNSHARE} --map-root-user --root=${root})
+    endif()
+  endif()
+  if(enter)
+    add_test(NAME tarball.root COMMAND bash ${script} root ${package} ${root})
+    set_tests_properties(tarball.root PROPERTIES FIXTURES_SETUP tarball-root)
+    catalogo_add_suite(tarball.chroot GROUPS transcripts
+      COMMAND ${CATALOGO_ENV} -i ${enter} /catalogo-cd FIXTURES tarball-root)
+  else()
+    catalogo_add_skipped(tarball.chroot
+      "neither root for chroot nor user namespaces for unshare --map-root-user (Debian package util-linux) here")
+  endif()
+endif()
