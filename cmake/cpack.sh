@@ -1,9 +1,12 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Makes a package as every package of the project is made: the members of an
-# ar or tar archive keep the modes and owners they were made with, so CPack
-# runs under umask 022 and fakeroot, whoever builds and whatever their umask.
-# usage: cpack.sh FAKEROOT CPACK CONFIG FOLDER
-set -eu
-fakeroot=$1 cpack=$2 config=$3 folder=$4
+# ar, tar or zip archive keep the modes they were made with, so CPack runs
+# under umask 022, whoever builds and whatever their umask. A launcher may
+# stand first: fakeroot, for an archive that keeps its members' owners.
+# usage: cpack.sh [LAUNCHER...] CPACK CONFIG FOLDER
+set -euo pipefail
+folder=${*: -1}
+config=${*: -2:1}
+command=("${@:1:$#-2}")
 umask 022
-exec "$fakeroot" "$cpack" --config "$config" -B "$folder"
+exec "${command[@]}" --config "$config" -B "$folder"

@@ -28,7 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CATALOGO_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_FILE_NAME ${PROJECT_NAME}_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CATALOGO_VENDOR} <${CATALOGO_CONTACT}>")
+# The vendor begins the field, as it begins the changelog's signature line.
+string(SUBSTRING "${CATALOGO_VENDOR}" 0 1 first)
+string(SUBSTRING "${CATALOGO_VENDOR}" 1 -1 rest)
+string(TOUPPER "${first}" first)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${first}${rest} <${CATALOGO_CONTACT}>")
 # The summary, the project's description, is its first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "catalogo-cd is an interactive console program with Italian texts. It asks
 for the title, author, duration, price and percentage of price increase of

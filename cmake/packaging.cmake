@@ -1,7 +1,7 @@
 # The package of this tree (CATALOGO_PACKAGE), made by CPack from the install
 # rules when the tree builds, into packages/. CPack is called here alone,
-# through cmake/cpack.sh, which fixes the umask and the owners; the tests that
-# make a package again call the same script.
+# through cmake/cpack.sh, which fixes the umask; the tests that make a
+# package again call the same command.
 
 # Whatever the builder's umask, directories are made 0755 in the package.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CATALOGO_DIRECTORY_PERMISSIONS})
@@ -18,16 +18,14 @@ set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-environment.cma
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CATALOGO_PACKAGES_DIR "${PROJECT_BINARY_DIR}/packages")
-find_program(CATALOGO_FAKEROOT fakeroot)
-if(NOT CATALOGO_FAKEROOT)
-  message(FATAL_ERROR "Every entry of a package is made root's by fakeroot: install fakeroot.")
-endif()
-# The package's own settings: generator, file names, the program's flags.
+# The package's own settings: generator, file names, the program's flags,
+# and CATALOGO_CPACK_LAUNCHER, what CPack runs under.
+set(CATALOGO_CPACK_LAUNCHER)
 include(cmake/${CATALOGO_PACKAGE}.cmake)
 include(CPack)
 
 # `CATALOGO_CPACK_COMMAND FOLDER` makes this tree's package in FOLDER.
-set(CATALOGO_CPACK_COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/cpack.sh" "${CATALOGO_FAKEROOT}"
+set(CATALOGO_CPACK_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/cpack.sh" ${CATALOGO_CPACK_LAUNCHER}
   "${CMAKE_CPACK_COMMAND}" "${PROJECT_BINARY_DIR}/CPackConfig.cmake")
 set(files ${CATALOGO_PACKAGE_FILES})
 list(TRANSFORM files PREPEND "${CATALOGO_PACKAGES_DIR}/")

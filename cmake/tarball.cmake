@@ -12,6 +12,13 @@ target_compile_options(catalogo-cd PRIVATE -fPIE)
 target_link_options(catalogo-cd PRIVATE -static-pie)
 
 set(CPACK_GENERATOR TGZ)
+# A tarball keeps the owners of the files it packs: under fakeroot every
+# entry is root's, whoever builds.
+find_program(CATALOGO_FAKEROOT fakeroot)
+if(NOT CATALOGO_FAKEROOT)
+  message(FATAL_ERROR "The tarball's entries are made root's by fakeroot: install fakeroot.")
+endif()
+set(CATALOGO_CPACK_LAUNCHER ${CATALOGO_FAKEROOT})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}-linux)
 # The folder is the install prefix rather than CPack's top-level folder, so
 # that it is an entry of its own, made 0755 like every other directory.

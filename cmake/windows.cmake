@@ -75,3 +75,5 @@ add_custom_command(OUTPUT "${msi}"
   DEPENDS "${CATALOGO_PACKAGES_DIR}/${package}.zip" "${wxs}" "${make_msi}" "${CATALOGO_ICON}"
   VERBATIM)
 add_custom_target(catalogo-msi ALL DEPENDS "${msi}")
+# The ZIP is made once, by the package's own target, before the installer.
+add_dependencies(catalogo-msi catalogo-package)
