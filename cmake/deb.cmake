@@ -1,5 +1,5 @@
 # The Debian package: the hardened program, linked against Debian's own
-# libraries, with its manual pages and documents. Sets CATALOGO_PACKAGE_FILES.
+# libraries, with its manual pages and documents.
 
 include(cmake/hardening.cmake)
 include(CheckPIESupported)
@@ -43,3 +43,4 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # md5sums and the other control files 0644 whatever the builder's umask.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CATALOGO_PACKAGE_FILES ${CPACK_DEBIAN_FILE_NAME})
+set(CATALOGO_PROGRAM usr/${CMAKE_INSTALL_BINDIR}/catalogo-cd)

@@ -28,8 +28,9 @@ string(UUID product_code NAMESPACE ${UPGRADE_CODE} NAME "product ${VERSION}" TYP
 # One content, one package: any change to a file, the icon, the installer's
 # source or the version makes a new package code.
 set(content "${VERSION}")
-foreach(file IN ITEMS "${files}/catalogo-cd.exe" "${files}/LEGGIMI.txt" "${files}/LICENSE.txt"
-                      "${ICON}" "${WXS}")
+file(GLOB packed LIST_DIRECTORIES false "${files}/*")
+list(SORT packed)
+foreach(file IN LISTS packed ITEMS "${ICON}" "${WXS}")
   file(SHA256 "${file}" digest)
   string(APPEND content " ${digest}")
 endforeach()

@@ -18,10 +18,14 @@ set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-environment.cma
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CATALOGO_PACKAGES_DIR "${PROJECT_BINARY_DIR}/packages")
-# The package's own settings: generator, file names, the program's flags,
-# and CATALOGO_CPACK_LAUNCHER, what CPack runs under.
+# The package's own settings: generator, file names, the program's flags;
+# CATALOGO_CPACK_LAUNCHER, what CPack runs under; CATALOGO_PROGRAM, where the
+# program lies in the package; CATALOGO_NOTICES, the third-party notices it
+# installs, if any.
 set(CATALOGO_CPACK_LAUNCHER)
+set(CATALOGO_NOTICES)
 include(cmake/${CATALOGO_PACKAGE}.cmake)
+include(cmake/third-party.cmake)
 include(CPack)
 
 # `CATALOGO_CPACK_COMMAND FOLDER` makes this tree's package in FOLDER.
@@ -35,7 +39,8 @@ if(TARGET catalogo-compressed-docs)
 endif()
 add_custom_command(OUTPUT ${files}
   COMMAND ${CATALOGO_CPACK_COMMAND} "${CATALOGO_PACKAGES_DIR}"
-  DEPENDS catalogo-cd ${docs} README.md LICENSE packaging/debian/copyright
+  DEPENDS catalogo-cd ${docs} catalogo-third-party ${CATALOGO_NOTICES}
+          README.md LICENSE packaging/debian/copyright
           "${PROJECT_BINARY_DIR}/CPackConfig.cmake" cmake/cpack.sh
   VERBATIM)
 add_custom_target(catalogo-package ALL DEPENDS ${files})

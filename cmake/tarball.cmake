@@ -3,7 +3,7 @@
 # musl-based systems alike), with its manual pages and documents, in one
 # folder laid out as an install prefix: unpacked into ~/.local without that
 # folder, it installs for one user. Named after the processor as uname -m
-# names it. Sets CATALOGO_PACKAGE_FILES.
+# names it.
 
 include(cmake/hardening.cmake)
 # CMake's own PIE link flag, -pie, would override -static-pie: the flags are
@@ -25,3 +25,8 @@ set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PR
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGING_INSTALL_PREFIX /${CPACK_PACKAGE_FILE_NAME})
 set(CATALOGO_PACKAGE_FILES ${CPACK_PACKAGE_FILE_NAME}.tar.gz)
+set(CATALOGO_PROGRAM ${CMAKE_INSTALL_BINDIR}/catalogo-cd)
+# The static program holds the C library and the C++ runtime: their notices,
+# and how to relink it with another C library, go with it.
+set(CATALOGO_NOTICES "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES")
+install(FILES "${CATALOGO_NOTICES}" DESTINATION ${CMAKE_INSTALL_DOCDIR})

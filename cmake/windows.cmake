@@ -46,13 +46,17 @@ string(REGEX REPLACE "." "=" CATALOGO_LEGGIMI_RULE "${CATALOGO_LEGGIMI_TITLE}")
 # Notepad of older Windows shows LF-only text as one long line.
 configure_file(packaging/windows/LEGGIMI.txt LEGGIMI.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+# The executable holds the mingw-w64 runtime, winpthreads and GCC's runtime:
+# their notices and licences go with it.
+set(CATALOGO_NOTICES "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt")
 install(FILES "${PROJECT_BINARY_DIR}/LEGGIMI.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
-  DESTINATION .)
+  "${CATALOGO_NOTICES}" DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(package ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 set(CATALOGO_PACKAGE_FILES ${package}.zip)
+set(CATALOGO_PROGRAM catalogo-cd.exe)
 
 # The installer, made of the ZIP's files once CPack has made it. The
 # installer's UpgradeCode names the program across all its versions: it must

@@ -13,6 +13,7 @@
 #        package.sh root TARBALL ROOT
 #        package.sh man-path PREFIX
 #        package.sh man PAGE...
+#        package.sh notices MAP NOTICES [crlf]
 set -euo pipefail
 
 # The file whose checks are running, named in every failure.
@@ -224,8 +225,51 @@ man)
         exit 1
     fi
     ;;
+notices)
+    # Every archive and object the linker pulled in (its map) comes from a
+    # package that the notices name with the version installed, that is,
+    # linked; and every package they name is named with that version.
+    map=$1 notices=$2 ends=${3-}
+    artifact="the notices $notices"
+    failed=0
+    # Windows' own tools want CR LF.
+    if [ "$ends" = crlf ] && [ "$(grep -c $'\r$' "$notices")" != "$(wc -l <"$notices")" ]; then
+        fail "not every line ends in CR LF"
+        failed=1
+    fi
+    listed=$(tr -d '\r' <"$notices" | sed -n 's/^- [^:]*: \([^ ]*\) \([^ ]*\) (.*/\1 \2/p')
+    pulled=$(awk '/^Archive member included/ { members = 1; next }
+                  /^(Discarded input sections|Memory Configuration)/ { members = 0 }
+                  members && /^\// { sub(/\(.*/, ""); print }
+                  /^LOAD \/.*\.o$/ { print $2 }' "$map" | sort -u)
+    for file in $pulled; do
+        file=$(realpath "$file")
+        owner=$(dpkg -S "$file" 2>/dev/null || dpkg -S "${file#/usr}" 2>/dev/null || true)
+        package=$(sed -n '1s/: .*//p' <<<"$owner")
+        if [ -z "$package" ]; then
+            fail "no package ships $file, which the linker pulled in"
+            failed=1
+            continue
+        fi
+        wanted="${package%%:*} $(dpkg-query -W -f='${Version}' "$package")"
+        if ! grep -Fqx "$wanted" <<<"$listed"; then
+            fail "the linker pulled in $file of $wanted, which no notice names"
+            failed=1
+        fi
+    done
+    while read -r package version; do
+        [ -n "$package" ] || continue
+        installed=$(dpkg-query -W -f='${Version}\n' "$package" | sort -u)
+        if [ "$version" != "$installed" ]; then
+            fail "names $package $version, but $installed is linked"
+            failed=1
+        fi
+    done <<<"$listed"
+    [ "$failed" = 0 ] && echo "the notices name every package linked in: $(tr '\n' ',' <<<"$listed")"
+    exit $failed
+    ;;
 *)
-    echo "usage: $0 install|deb|umask|extract|tarball|unpack|root|man-path|man ..." >&2
+    echo "usage: $0 install|deb|umask|extract|tarball|unpack|root|man-path|man|notices ..." >&2
     exit 2
     ;;
 esac

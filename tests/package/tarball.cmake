@@ -49,3 +49,10 @@ if(NOT CMAKE_CROSSCOMPILING)
       "neither root for chroot nor user namespaces for unshare --map-root-user (Debian package util-linux) here")
   endif()
 endif()
+
+# The notices in the tarball name every package whose code the linker pulled
+# into the program, with the version linked.
+add_test(NAME tarball.notices
+  COMMAND bash ${script} notices ${CATALOGO_LINK_MAP}
+          ${unpacked}/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES)
+set_tests_properties(tarball.notices PROPERTIES FIXTURES_REQUIRED tarball-unpacked)

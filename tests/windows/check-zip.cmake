@@ -1,5 +1,6 @@
-# Fails unless the Windows ZIP holds exactly the executable, the read-me and
-# the licence, both texts in ASCII with CR LF line ends, and the executable
+# Fails unless the Windows ZIP holds exactly the executable, the read-me, the
+# licence and the third-party notices (which windows.notices checks), the
+# read-me and the licence in ASCII with CR LF line ends, and the executable
 # carries its version details: the version and TEXTS among them.
 # usage: cmake -DZIP=... -DDIR=<where it is unpacked> -DVERSION=... -DTEXTS=<a;b;...>
 #              -P check-zip.cmake
@@ -15,7 +16,7 @@ endif()
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" files "${listing}")
 list(SORT files)
-set(expected LEGGIMI.txt LICENSE.txt catalogo-cd.exe)
+set(expected LEGGIMI.txt LICENSE.txt THIRD-PARTY-NOTICES.txt catalogo-cd.exe)
 if(NOT files STREQUAL expected)
   message(SEND_ERROR "the ZIP holds [${files}], not [${expected}]")
 endif()
