@@ -2,7 +2,9 @@
 # usage: cmake -DWXS=... -DICON=... -DZIP=... -DWIXL=... -DMSIBUILD=...
 #              -DFAKETIME=... -DNAME=... -DVENDOR=... -DDESCRIPTION=...
 #              -DUPGRADE_CODE=... -DVERSION=... -DEPOCH=<SOURCE_DATE_EPOCH, or empty>
-#              -DSTAGE=<scratch folder> -DOUTPUT=<the .msi> -P make-msi.cmake
+#              -DSTAGE=<scratch folder> -DOUTPUT=<the .msi>
+#              [-DOSSLSIGNCODE=... -DCERTIFICATE=... -DKEY=...] -P make-msi.cmake
+# With CERTIFICATE, the installer is signed with Authenticode.
 #
 # wixl gives every package a random package code and stamps it with the
 # clock, so two builds of the same files would differ. The package code is
@@ -44,10 +46,10 @@ if(EPOCH)
   string(TIMESTAMP time "%Y-%m-%d %H:%M:%S" UTC)
   set(clock "${FAKETIME}" -f "${time}")
 endif()
-set(unsigned "${OUTPUT}.wixl")
+set(made "${OUTPUT}.wixl")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${clock}
-          "${WIXL}" --arch x64 -o "${unsigned}"
+          "${WIXL}" --arch x64 -o "${made}"
           -D "Version=${VERSION}" -D "ProductCode=${product_code}" -D "UpgradeCode=${UPGRADE_CODE}"
           -D "Name=${NAME}" -D "Manufacturer=${VENDOR}" -D "Description=${DESCRIPTION}"
           -D SourceDir=files -D Icon=catalogo-cd.ico "${WXS}"
@@ -55,6 +57,10 @@ execute_process(
 # Also the summary's template: wixl writes its own language there, 1033.
 # The template's ; is kept whole by the brackets of a bracket argument.
 execute_process(
-  COMMAND "${MSIBUILD}" "${unsigned}" -s "${NAME}" "${VENDOR}" [[x64;1040]] "{${package_code}}"
+  COMMAND "${MSIBUILD}" "${made}" -s "${NAME}" "${VENDOR}" [[x64;1040]] "{${package_code}}"
   COMMAND_ERROR_IS_FATAL ANY)
-file(RENAME "${unsigned}" "${OUTPUT}")
+if(CERTIFICATE)
+  include("${CMAKE_CURRENT_LIST_DIR}/authenticode.cmake")
+  catalogo_authenticode("${made}")
+endif()
+file(RENAME "${made}" "${OUTPUT}")

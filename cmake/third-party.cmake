@@ -11,6 +11,10 @@ find_program(CATALOGO_PYTHON python3)
 if(NOT CATALOGO_PYTHON)
   message(FATAL_ERROR "A package's third-party notices are written by python3: install python3.")
 endif()
+if(NOT CATALOGO_SOURCE_DATE_EPOCH)
+  message(FATAL_ERROR "A package is dated by the changelog, which dpkg-parsechangelog reads: "
+    "install dpkg-dev.")
+endif()
 set(CATALOGO_LINK_MAP "${PROJECT_BINARY_DIR}/catalogo-cd.map")
 set(map "${CATALOGO_LINK_MAP}")
 target_link_options(catalogo-cd PRIVATE "LINKER:-Map=${map}")
@@ -27,7 +31,8 @@ set(script "${PROJECT_SOURCE_DIR}/cmake/third-party.py")
 add_custom_command(OUTPUT "${CATALOGO_BOM}" ${CATALOGO_NOTICES}
   COMMAND ${CATALOGO_PYTHON} "${script}" "${map}" "${CATALOGO_BOM}" "${notices_argument}"
           --name ${PROJECT_NAME} --version ${PROJECT_VERSION} --vendor "${CATALOGO_VENDOR}"
-          --program "${CATALOGO_PROGRAM}" --preset "${CATALOGO_PRESET}" ${options}
+          --program "${CATALOGO_PROGRAM}" --preset "${CATALOGO_PRESET}"
+          --epoch "${CATALOGO_SOURCE_DATE_EPOCH}" ${options}
           --tool "${CMAKE_CXX_COMPILER}" --tool "${CMAKE_LINKER}" --tool "${CMAKE_COMMAND}"
   DEPENDS catalogo-cd "${script}"
   VERBATIM)

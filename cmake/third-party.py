@@ -13,7 +13,7 @@ version, source package and copyright file. Writes
 
 usage: third-party.py MAP BOM NOTICES --name NAME --version VERSION
            --vendor VENDOR --program PATH-IN-PACKAGE --preset PRESET
-           [--crlf] [--tool PATH]...
+           --epoch SOURCE_DATE_EPOCH [--crlf] [--tool PATH]...
 
 Fails when the linker pulled in a file that no installed package ships, or
 a package whose licence is not known here: such code would go out without
@@ -197,7 +197,7 @@ def main():
     parser.add_argument("map")
     parser.add_argument("bom")
     parser.add_argument("notices")
-    for option in ("name", "version", "vendor", "program", "preset"):
+    for option in ("name", "version", "vendor", "program", "preset", "epoch"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--crlf", action="store_true")
     parser.add_argument("--tool", action="append", default=[])
@@ -205,7 +205,7 @@ def main():
 
     records = components(args.map)
     bom = {"name": args.name, "version": args.version, "vendor": args.vendor,
-           "preset": args.preset, "program": args.program,
+           "preset": args.preset, "program": args.program, "epoch": int(args.epoch),
            "components": records, "tools": tools(args.tool)}
     with open(args.bom, "w", encoding="utf-8") as file:
         json.dump(bom, file, indent=2, sort_keys=True)

@@ -51,6 +51,29 @@ configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 set(CATALOGO_NOTICES "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt")
 install(FILES "${PROJECT_BINARY_DIR}/LEGGIMI.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
   "${CATALOGO_NOTICES}" DESTINATION .)
+# Signed with Authenticode where the releaser names a certificate, after the
+# install has stripped it, so that the ZIP and the installer hold it signed.
+set(CATALOGO_AUTHENTICODE_CERTIFICATE "$ENV{CATALOGO_AUTHENTICODE_CERTIFICATE}" CACHE FILEPATH
+  "The certificate (PEM) that signs the executable and the installer; empty for none")
+set(CATALOGO_AUTHENTICODE_KEY "$ENV{CATALOGO_AUTHENTICODE_KEY}" CACHE FILEPATH
+  "The certificate's private key (PEM)")
+set(sign_arguments)
+if(CATALOGO_AUTHENTICODE_CERTIFICATE)
+  find_program(CATALOGO_OSSLSIGNCODE osslsigncode)
+  if(NOT CATALOGO_OSSLSIGNCODE OR NOT CATALOGO_AUTHENTICODE_KEY)
+    message(FATAL_ERROR "Signing with CATALOGO_AUTHENTICODE_CERTIFICATE needs its key, "
+      "CATALOGO_AUTHENTICODE_KEY, and osslsigncode (Debian package osslsigncode).")
+  endif()
+  set(sign_arguments "-DOSSLSIGNCODE=${CATALOGO_OSSLSIGNCODE}"
+    "-DCERTIFICATE=${CATALOGO_AUTHENTICODE_CERTIFICATE}" "-DKEY=${CATALOGO_AUTHENTICODE_KEY}")
+  list(JOIN sign_arguments "\" \"" quoted)
+  install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
+    \"-DFILE=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/catalogo-cd.exe\" \"${quoted}\"
+    \"-DNAME=${CATALOGO_DISPLAY_NAME}\" -DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}
+    -P \"${PROJECT_SOURCE_DIR}/cmake/authenticode.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
+  message(STATUS "Signed with Authenticode: ${CATALOGO_AUTHENTICODE_CERTIFICATE}")
+endif()
+
 set(CPACK_GENERATOR ZIP)
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
@@ -71,7 +94,7 @@ set(CATALOGO_MSI_ARGUMENTS
   "-DNAME=${CATALOGO_DISPLAY_NAME}" "-DVENDOR=${CATALOGO_VENDOR}"
   "-DDESCRIPTION=${CATALOGO_DESCRIPTION_IT}" "-DUPGRADE_CODE=${CATALOGO_UPGRADE_CODE}"
   "-DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}" "-DZIP=${CATALOGO_PACKAGES_DIR}/${package}.zip"
-  -P "${make_msi}")
+  ${sign_arguments} -P "${make_msi}")
 set(msi "${CATALOGO_PACKAGES_DIR}/${package}.msi")
 add_custom_command(OUTPUT "${msi}"
   COMMAND ${CMAKE_COMMAND} "-DVERSION=${PROJECT_VERSION}" "-DSTAGE=${PROJECT_BINARY_DIR}/msi-files"

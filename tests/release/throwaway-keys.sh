@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Makes keys that stand in for a releaser's, to sign a release with and check
+# it: a GnuPG key in a home of its own, and a code-signing certificate issued
+# by a root of its own. Prints the environment that names them to the
+# release, for `eval`.
+# usage: eval "$(bash tests/release/throwaway-keys.sh FOLDER)"
+set -euo pipefail
+folder=$(realpath -m "$1")
+rm -rf "$folder"
+mkdir -p "$folder/gnupg" "$folder/authenticode"
+chmod 700 "$folder/gnupg"
+export GNUPGHOME=$folder/gnupg
+
+gpg --batch --quiet --passphrase '' --quick-generate-key \
+    'Throwaway release key <release@example.invalid>' rsa3072 sign never 2>/dev/null
+fingerprint=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+
+# The signatures carry the changelog's date, which may lie before today: the
+# certificates are valid from long before it.
+cd "$folder/authenticode"
+faketime '2000-01-01 00:00:00' sh -c '
+    openssl req -x509 -newkey rsa:3072 -nodes -keyout root.key -out root.pem -days 36500 \
+        -subj "/CN=Throwaway root" -addext basicConstraints=critical,CA:TRUE \
+        -addext keyUsage=critical,keyCertSign 2>/dev/null
+    openssl req -newkey rsa:3072 -nodes -keyout signer.key -out signer.csr \
+        -subj "/CN=Throwaway code signer" 2>/dev/null
+    printf "%s\n" "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature" \
+        "extendedKeyUsage=codeSigning" >signer.ext
+    openssl x509 -req -in signer.csr -CA root.pem -CAkey root.key -CAcreateserial \
+        -days 36500 -extfile signer.ext -out signer.pem 2>/dev/null'
+
+cat <<END
+export GNUPGHOME='$folder/gnupg'
+export CATALOGO_GPG_KEY='$fingerprint'
+export CATALOGO_AUTHENTICODE_CERTIFICATE='$folder/authenticode/signer.pem'
+export CATALOGO_AUTHENTICODE_KEY='$folder/authenticode/signer.key'
+export CATALOGO_AUTHENTICODE_CA='$folder/authenticode/root.pem'
+END
