@@ -98,7 +98,7 @@ def main():
     for bom in boms:
         program = add({
             "SPDXID": spdx_id("Program", bom["preset"]),
-            "name": bom["program"],
+            "name": name,
             "versionInfo": version,
             "supplier": supplier,
             "downloadLocation": "NOASSERTION",
@@ -107,7 +107,7 @@ def main():
             "licenseDeclared": "MIT",
             "copyrightText": "NOASSERTION",
             "primaryPackagePurpose": "APPLICATION",
-            "comment": "The program as the %s preset builds it." % bom["preset"],
+            "comment": "%s, as the %s preset builds it." % (bom["program"], bom["preset"]),
         })
         relationships.append((program, "GENERATED_FROM", source))
         for artifact in bom["artifacts"]:
