@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Makes keys that stand in for a releaser's, to sign a release with and check
-# it: a GnuPG key in a home of its own, and a code-signing certificate issued
-# by a root of its own. Prints the environment that names them to the
-# release, for `eval`.
-# usage: eval "$(bash tests/release/throwaway-keys.sh FOLDER)"
+# it: a GnuPG key in a home of its own, and in FOLDER a code-signing
+# certificate issued by a root of its own. Prints the environment that names
+# them to the release, for `eval`.
+# usage: keys=$(bash tests/release/throwaway-keys.sh FOLDER) && eval "$keys"
 set -euo pipefail
 folder=$(realpath -m "$1")
 rm -rf "$folder"
-mkdir -p "$folder/gnupg" "$folder/authenticode"
-chmod 700 "$folder/gnupg"
-export GNUPGHOME=$folder/gnupg
+mkdir -p "$folder/authenticode"
+# GnuPG's agent listens on a socket in its home, whose path must be short:
+# the home is a new folder of the system's temporary ones.
+GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
+export GNUPGHOME
 
 gpg --batch --quiet --passphrase '' --quick-generate-key \
     'Throwaway release key <release@example.invalid>' rsa3072 sign never 2>/dev/null
@@ -30,7 +32,7 @@ faketime '2000-01-01 00:00:00' sh -c '
         -days 36500 -extfile signer.ext -out signer.pem 2>/dev/null'
 
 cat <<END
-export GNUPGHOME='$folder/gnupg'
+export GNUPGHOME='$GNUPGHOME'
 export CATALOGO_GPG_KEY='$fingerprint'
 export CATALOGO_AUTHENTICODE_CERTIFICATE='$folder/authenticode/signer.pem'
 export CATALOGO_AUTHENTICODE_KEY='$folder/authenticode/signer.key'
