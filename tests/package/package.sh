@@ -238,25 +238,15 @@ notices)
         failed=1
     fi
     listed=$(tr -d '\r' <"$notices" | sed -n 's/^- [^:]*: \([^ ]*\) \([^ ]*\) (.*/\1 \2/p')
-    pulled=$(awk '/^Archive member included/ { members = 1; next }
-                  /^(Discarded input sections|Memory Configuration)/ { members = 0 }
-                  members && /^\// { sub(/\(.*/, ""); print }
-                  /^LOAD \/.*\.o$/ { print $2 }' "$map" | sort -u)
-    for file in $pulled; do
-        file=$(realpath "$file")
-        owner=$(dpkg -S "$file" 2>/dev/null || dpkg -S "${file#/usr}" 2>/dev/null || true)
-        package=$(sed -n '1s/: .*//p' <<<"$owner")
-        if [ -z "$package" ]; then
+    while read -r file package version; do
+        if [ "$package" = - ]; then
             fail "no package ships $file, which the linker pulled in"
             failed=1
-            continue
-        fi
-        wanted="${package%%:*} $(dpkg-query -W -f='${Version}' "$package")"
-        if ! grep -Fqx "$wanted" <<<"$listed"; then
-            fail "the linker pulled in $file of $wanted, which no notice names"
+        elif ! grep -Fqx "$package $version" <<<"$listed"; then
+            fail "the linker pulled in $file of $package $version, which no notice names"
             failed=1
         fi
-    done
+    done < <(bash "$(dirname "$0")/linked-packages.sh" "$map")
     while read -r package version; do
         [ -n "$package" ] || continue
         installed=$(dpkg-query -W -f='${Version}\n' "$package" | sort -u)

@@ -28,31 +28,13 @@ def fail(message):
     print("FAILED: " + message)
 
 
-def pulled(map_path):
-    files = set()
-    members = False
-    with open(map_path, encoding="utf-8", errors="replace") as lines:
-        for line in lines:
-            if line.startswith("Archive member included"):
-                members = True
-            elif line.startswith(("Discarded input sections", "Memory Configuration")):
-                members = False
-            elif members and line.startswith("/"):
-                files.add(line.split("(")[0].strip())
-            elif re.match(r"LOAD /.*\.o$", line.strip()):
-                files.add(line.split()[1])
-    return {os.path.realpath(path) for path in files}
-
-
-def shipped_by(path):
-    for candidate in (path, re.sub(r"^/usr", "", path)):
-        found = subprocess.run(["dpkg", "-S", candidate], capture_output=True, text=True)
-        if found.returncode == 0:
-            package = found.stdout.splitlines()[0].split(": ")[0]
-            version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", package],
-                                     capture_output=True, text=True, check=True).stdout
-            return package.split(":")[0], version
-    return None
+def linked(map_path):
+    """(file, package, version) of each file the linker pulled in, as the
+    package tests read them."""
+    script = os.path.join(os.path.dirname(__file__), "..", "package", "linked-packages.sh")
+    lines = subprocess.run(["bash", script, map_path], capture_output=True, text=True,
+                           check=True).stdout.splitlines()
+    return [line.split(" ") for line in lines]
 
 
 def main():
@@ -115,13 +97,12 @@ def main():
 
     components = {(package["name"], package.get("versionInfo")) for package in packages}
     for map_path in maps:
-        for path in sorted(pulled(map_path)):
-            package = shipped_by(path)
-            if package is None:
+        for path, package, version in linked(map_path):
+            if package == "-":
                 fail("no package ships %s, which the linker pulled in" % path)
-            elif package not in components:
+            elif (package, version) not in components:
                 fail("%s %s, whose %s the linker pulled in, is not in the bill" % (
-                    package[0], package[1], path))
+                    package, version, path))
     if failures:
         sys.exit(1)
     print("%s: SPDX 2.3, %d packages, every checksum right, every linked package there"
