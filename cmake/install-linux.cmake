@@ -1,12 +1,16 @@
 # What a Linux user installs, from any tree: the program, its manual pages in
 # English and Italian, and its documents. The packages are made of the same.
+# Sets CATALOGO_MAN_PAGES, the pages for their lints, and
+# CATALOGO_COMPRESSED_DOCS, the files the target catalogo-compressed-docs
+# makes, which a package waits for.
 
 include(GNUInstallDirs)
 
-# Whatever the builder's umask, directories are made 0755 on install.
-set(CATALOGO_DIRECTORY_PERMISSIONS
+# Whatever the builder's umask, directories are made 0755 on install and in
+# a package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CATALOGO_DIRECTORY_PERMISSIONS})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 install(TARGETS catalogo-cd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

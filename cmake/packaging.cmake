@@ -3,8 +3,6 @@
 # through cmake/cpack.sh, which fixes the umask; the tests that make a
 # package again call the same command.
 
-# Whatever the builder's umask, directories are made 0755 in the package.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CATALOGO_DIRECTORY_PERMISSIONS})
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "${CATALOGO_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -18,7 +16,8 @@ set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-environment.cma
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CATALOGO_PACKAGES_DIR "${PROJECT_BINARY_DIR}/packages")
-# The package's own settings: generator, file names, the program's flags;
+# The package's own settings: generator, the program's flags, and
+# CATALOGO_PACKAGE_FILES, what CPack makes of it in packages/;
 # CATALOGO_CPACK_LAUNCHER, what CPack runs under; CATALOGO_PROGRAM, where the
 # program lies in the package; CATALOGO_NOTICES, the third-party notices it
 # installs, if any.
