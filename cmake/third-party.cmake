@@ -2,8 +2,8 @@
 # the linker writes a map of every file it pulls in, and third-party.py
 # traces each to its Debian package. Writes CATALOGO_BOM, from which the
 # release's bill of materials is made, and, where the package file set
-# CATALOGO_NOTICES, the notices that the package installs. CATALOGO_LINK_MAP
-# is the map.
+# CATALOGO_NOTICES, the notices that the package installs. Sets
+# CATALOGO_LINK_MAP, the map, which the package tests read too.
 
 set(CATALOGO_PRESET "" CACHE STRING
   "The preset of this tree, which the notices name in the command that relinks the program")
@@ -16,8 +16,7 @@ if(NOT CATALOGO_SOURCE_DATE_EPOCH)
     "install dpkg-dev.")
 endif()
 set(CATALOGO_LINK_MAP "${PROJECT_BINARY_DIR}/catalogo-cd.map")
-set(map "${CATALOGO_LINK_MAP}")
-target_link_options(catalogo-cd PRIVATE "LINKER:-Map=${map}")
+target_link_options(catalogo-cd PRIVATE "LINKER:-Map=${CATALOGO_LINK_MAP}")
 set(CATALOGO_BOM "${PROJECT_BINARY_DIR}/bom.json")
 set(notices_argument -)
 set(options)
@@ -29,7 +28,7 @@ if(CATALOGO_NOTICES)
 endif()
 set(script "${PROJECT_SOURCE_DIR}/cmake/third-party.py")
 add_custom_command(OUTPUT "${CATALOGO_BOM}" ${CATALOGO_NOTICES}
-  COMMAND ${CATALOGO_PYTHON} "${script}" "${map}" "${CATALOGO_BOM}" "${notices_argument}"
+  COMMAND ${CATALOGO_PYTHON} "${script}" "${CATALOGO_LINK_MAP}" "${CATALOGO_BOM}" "${notices_argument}"
           --name ${PROJECT_NAME} --version ${PROJECT_VERSION} --vendor "${CATALOGO_VENDOR}"
           --program "${CATALOGO_PROGRAM}" --preset "${CATALOGO_PRESET}"
           --epoch "${CATALOGO_SOURCE_DATE_EPOCH}" ${options}
