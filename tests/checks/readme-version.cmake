@@ -1,17 +1,30 @@
-# Fails unless every file name of a download in README (catalogo-cd-X.Y.Z...
-# or catalogo-cd_X.Y.Z...) carries VERSION, and at least one is there.
-# usage: cmake -DREADME=... -DVERSION=... -P readme-version.cmake
+# Fails unless every file name of a download in each of DOCS (catalogo-cd-X.Y.Z...
+# or catalogo-cd_X.Y.Z...) carries VERSION, and at least one is there in all.
+# usage: cmake "-DDOCS=README.md;HACKING.md" -DVERSION=... -P readme-version.cmake
 
 cmake_minimum_required(VERSION 3.25)
-file(READ "${README}" text)
-string(REGEX MATCHALL "catalogo-cd[-_][0-9]+\\.[0-9]+\\.[0-9]+" names "${text}")
-if(NOT names)
-  message(FATAL_ERROR "${README} names no download")
+set(found FALSE)
+set(failed FALSE)
+foreach(doc IN LISTS DOCS)
+  file(READ "${doc}" text)
+  string(REGEX MATCHALL "catalogo-cd[-_][0-9]+\\.[0-9]+\\.[0-9]+" names "${text}")
+  if(NOT names)
+    continue()
+  endif()
+  set(found TRUE)
+  list(REMOVE_DUPLICATES names)
+  set(stale ${names})
+  list(FILTER stale EXCLUDE REGEX "^catalogo-cd[-_]${VERSION}$")
+  if(stale)
+    message(SEND_ERROR "${doc} names downloads of another version than ${VERSION}: ${stale}")
+    set(failed TRUE)
+  else()
+    message(STATUS "${doc}: the downloads' names carry ${VERSION}")
+  endif()
+endforeach()
+if(NOT found)
+  message(FATAL_ERROR "none of ${DOCS} names a download")
 endif()
-list(REMOVE_DUPLICATES names)
-set(stale ${names})
-list(FILTER stale EXCLUDE REGEX "^catalogo-cd[-_]${VERSION}$")
-if(stale)
-  message(FATAL_ERROR "${README} names downloads of another version than ${VERSION}: ${stale}")
+if(failed)
+  message(FATAL_ERROR "a page names a stale download")
 endif()
-message(STATUS "${README}: the downloads' names carry ${VERSION}")
