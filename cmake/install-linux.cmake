@@ -39,10 +39,9 @@ foreach(file IN LISTS CATALOGO_MAN_PAGES ITEMS "${PROJECT_BINARY_DIR}/packaging/
 endforeach()
 add_custom_target(catalogo-compressed-docs ALL DEPENDS ${CATALOGO_COMPRESSED_DOCS})
 
-install(FILES "${PROJECT_BINARY_DIR}/man/catalogo-cd.1.gz"
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+catalogo_install_files(${CMAKE_INSTALL_MANDIR}/man1 "${PROJECT_BINARY_DIR}/man/catalogo-cd.1.gz")
 # The program speaks Italian: `man -L it catalogo-cd` finds the Italian page.
-install(FILES "${PROJECT_BINARY_DIR}/man/it/catalogo-cd.1.gz"
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1)
-install(FILES README.md packaging/debian/copyright "${PROJECT_BINARY_DIR}/packaging/debian/changelog.gz"
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+catalogo_install_files(${CMAKE_INSTALL_MANDIR}/it/man1
+  "${PROJECT_BINARY_DIR}/man/it/catalogo-cd.1.gz")
+catalogo_install_files(${CMAKE_INSTALL_DOCDIR}
+  README.md packaging/debian/copyright "${PROJECT_BINARY_DIR}/packaging/debian/changelog.gz")

@@ -25,6 +25,13 @@ set(CATALOGO_CPACK_LAUNCHER)
 set(CATALOGO_NOTICES)
 include(cmake/${CATALOGO_PACKAGE}.cmake)
 include(cmake/third-party.cmake)
+# CPack's configuration file keeps the package's facts; the release's bill
+# of materials reads them there, beside the link map and the packages.
+set(CPACK_CATALOGO_PRESET "${CATALOGO_PRESET}")
+set(CPACK_CATALOGO_PROGRAM "${CATALOGO_PROGRAM}")
+set(CPACK_CATALOGO_PACKAGES_DIR "${CATALOGO_PACKAGES_DIR}")
+set(CPACK_CATALOGO_LINK_MAP "${CATALOGO_LINK_MAP}")
+set(CPACK_CATALOGO_BUILD_TOOLS "${CMAKE_CXX_COMPILER};${CMAKE_LINKER};${CMAKE_COMMAND}")
 include(CPack)
 
 # `CATALOGO_CPACK_COMMAND FOLDER` makes this tree's package in FOLDER.
@@ -36,11 +43,13 @@ set(docs)
 if(TARGET catalogo-compressed-docs)
   set(docs catalogo-compressed-docs ${CATALOGO_COMPRESSED_DOCS})
 endif()
+# The package depends on every file the install rules take, as they recorded
+# them, configured and generated ones included.
+get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
 add_custom_command(OUTPUT ${files}
   COMMAND ${CATALOGO_CPACK_COMMAND} "${CATALOGO_PACKAGES_DIR}"
-  DEPENDS catalogo-cd ${docs} catalogo-third-party ${CATALOGO_NOTICES}
-          README.md LICENSE packaging/debian/copyright
-          "${PROJECT_BINARY_DIR}/CPackConfig.cmake" cmake/cpack.sh
+  DEPENDS catalogo-cd ${docs} ${installed}
+          "${PROJECT_BINARY_DIR}/CPackConfig.cmake" "${CPACK_PROJECT_CONFIG_FILE}" cmake/cpack.sh
   VERBATIM)
 add_custom_target(catalogo-package ALL DEPENDS ${files})
 message(STATUS "Package: ${files}")

@@ -1,11 +1,10 @@
 # The release: every download of the project, each package built by its own
 # tree and tested there as its user gets it; the source archive; the bill of
 # materials; all collected in build/release/dist/ with a SHA256SUMS that
-# `sha256sum -c` reads, checked against the list the tests keep, built twice
-# more by reprotest under varied conditions to the same bytes, and signed.
+# `sha256sum -c` reads, checked, rebuilt from the source archive by reprotest
+# under varied conditions to the same bytes, and signed.
 #
-# usage: cmake -P cmake/release.cmake              the release, from a clone
-#        cmake -DTESTS=OFF -P cmake/release.cmake  the files alone: reprotest's build
+# usage: cmake -P cmake/release.cmake     from a clone whose files are committed
 #
 # The releaser's keys, named in the environment (none: an unsigned release):
 #   CATALOGO_GPG_KEY                   the OpenPGP key that signs SHA256SUMS
@@ -18,59 +17,57 @@ get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(build "${source}/build")
 set(release "${build}/release")
 set(dist "${release}/dist")
-if(NOT DEFINED TESTS)
-  set(TESTS ON)
-endif()
+
+# What a release holds: the packages of these presets' trees,
+set(presets
+  deb            # the Debian package for this machine, amd64
+  arm64-deb      # the Debian package for arm64
+  tarball        # the tarball for any Linux on x86_64
+  arm64-tarball  # the tarball for any Linux on aarch64
+  windows)       # the Windows ZIP and installer
+# the source archive and the bill of materials (below).
 
 # Runs a command in the source tree; the release stops where one fails.
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${source}" COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-# Builds the tree of PRESET from nothing, with its tests unless TESTS is
-# OFF; the packages it makes land in the release.
-set(trees)
-function(tree preset)
-  file(REMOVE_RECURSE "${build}/${preset}")
-  if(TESTS)
-    run(${CMAKE_COMMAND} --workflow --preset ${preset})
-  else()
-    run(${CMAKE_COMMAND} --preset ${preset} -DBUILD_TESTING=OFF)
-    run(${CMAKE_COMMAND} --build --preset ${preset})
-  endif()
-  list(APPEND trees "${build}/${preset}")
-  set(trees ${trees} PARENT_SCOPE)
-endfunction()
-
-# The test runner, built for this machine, drives every package tree's programs.
-if(TESTS)
-  run(${CMAKE_COMMAND} --preset default)
-  run(${CMAKE_COMMAND} --build --preset default --target catalogo-cd-tests)
+# The packages are built from the working tree and the source archive from
+# the commit: they must be the same files, or the rebuild from the archive
+# would differ only at the very end.
+execute_process(COMMAND git status --porcelain WORKING_DIRECTORY "${source}"
+  OUTPUT_VARIABLE changes RESULT_VARIABLE status ERROR_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "A release is cut from a git clone, whose commit makes the source archive.")
+elseif(changes)
+  message(FATAL_ERROR "The working tree differs from HEAD; commit (or stash) these first, so "
+    "that the packages and the source archive are made of the same files:\n${changes}")
 endif()
 
-# What a release holds: the packages of these trees,
-tree(deb)            # the Debian package for this machine, amd64
-tree(arm64-deb)      # the Debian package for arm64
-tree(tarball)        # the tarball for any Linux on x86_64
-tree(arm64-tarball)  # the tarball for any Linux on aarch64
-tree(windows)        # the Windows ZIP and installer
+# The test runner, built for this machine, drives every package tree's programs.
+run(${CMAKE_COMMAND} --preset default)
+run(${CMAKE_COMMAND} --build --preset default --target catalogo-cd-tests)
 
+# Each preset's tree from nothing, with its tests; its packages land in dist/.
 file(REMOVE_RECURSE "${dist}")
 file(MAKE_DIRECTORY "${dist}")
-foreach(tree IN LISTS trees)
-  file(GLOB packages LIST_DIRECTORIES false "${tree}/packages/*")
+set(trees)
+foreach(preset IN LISTS presets)
+  file(REMOVE_RECURSE "${build}/${preset}")
+  run(${CMAKE_COMMAND} --workflow --preset ${preset})
+  file(GLOB packages LIST_DIRECTORIES false "${build}/${preset}/packages/*")
   file(COPY ${packages} DESTINATION "${dist}")
+  list(APPEND trees "${build}/${preset}")
 endforeach()
-file(STRINGS "${build}/deb/CMakeCache.txt" version REGEX "^CMAKE_PROJECT_VERSION:")
+file(STRINGS "${build}/default/CMakeCache.txt" version REGEX "^CMAKE_PROJECT_VERSION:")
 string(REGEX REPLACE ".*=" "" version "${version}")
 set(name catalogo-cd-${version})
 
-# the source archive: the committed files in one folder, as `git archive`
-# writes them for the commit, compressed without a name or time stamp,
+# The source archive: the committed files in one folder, as `git archive`
+# writes them for the commit, compressed without a name or time stamp.
 run(sh -c "git archive --format=tar --prefix=\"$1/\" HEAD | gzip -9n >\"$2\""
   sh ${name} "${dist}/${name}.tar.gz")
-
-# and the bill of materials of them all.
+# The bill of materials, from each tree's link map and packages.
 run(python3 cmake/sbom.py "${dist}" "${dist}/${name}.spdx.json" ${name}.tar.gz ${trees})
 
 # SHA256SUMS, as `sha256sum` writes it in the C locale; every file readable
@@ -85,33 +82,35 @@ endforeach()
 file(WRITE "${dist}/SHA256SUMS" "${sums}")
 file(CHMOD_RECURSE "${dist}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 message(STATUS "The release: ${dist}")
-if(NOT TESTS)
-  return()
-endif()
 
 # dist/ holds what the tests expect, SHA256SUMS checks it, and the bill of
-# materials is whole.
-run(bash tests/release/check.sh "${dist}" "${version}" tests/release/dist.txt)
-set(maps ${trees})
-list(TRANSFORM maps APPEND /catalogo-cd.map)
+# materials is whole and names what the tests expect each program to link.
+run(bash tests/release/check-dist.sh "${dist}" "${version}" tests/release/dist.txt)
 # Debian's own python3 finds Debian's python3-license-expression.
-run(/usr/bin/python3 tests/release/check-sbom.py "${dist}/${name}.spdx.json" "${dist}" ${maps})
+run(/usr/bin/python3 tests/release/check-sbom.py "${dist}/${name}.spdx.json" "${dist}")
 # The source archive builds and tests the program on its own.
 run(bash tests/release/check-source.sh "${dist}/${name}.tar.gz" "${release}/unpacked")
 
-# The same commit built twice more elsewhere, by reprotest: in another
-# folder, under another umask, time zone, locale, home, environment, kernel
-# version and processor count. Its first build must give the release's
-# bytes, its second the first's.
-set(clone "${release}/clone")
+# The source archive rebuilds the release: reprotest unpacks nothing itself,
+# so the archive is unpacked here, and builds every preset's packages from it
+# twice, in another folder, under another umask, time zone, locale, home,
+# environment, kernel version and processor count. Both builds must give
+# the same bytes, and the first the release's.
+set(rebuild "${release}/rebuild")
 set(store "${release}/reprotest")
-file(REMOVE_RECURSE "${clone}" "${store}")
-run(git clone --quiet --no-hardlinks "${source}" "${clone}")
+file(REMOVE_RECURSE "${rebuild}" "${store}")
+file(ARCHIVE_EXTRACT INPUT "${dist}/${name}.tar.gz" DESTINATION "${rebuild}")
+set(commands)
+foreach(preset IN LISTS presets)
+  list(APPEND commands
+    "cmake --preset ${preset} -DBUILD_TESTING=OFF >/dev/null && cmake --build --preset ${preset}")
+endforeach()
+list(JOIN commands " && " commands)
 run(reprotest --vary=-all,+environment,+build_path,+kernel,+aslr,+num_cpus,+home,+locales,+exec_path,+timezone,+umask
-  --store-dir "${store}" --source-root "${clone}"
-  "cmake -DTESTS=OFF -P cmake/release.cmake" "build/release/dist/*")
-run(bash tests/release/check.sh "${dist}" "${version}" tests/release/dist.txt
-  "${store}/control/source-root/build/release/dist")
+  --store-dir "${store}" --source-root "${rebuild}/${name}"
+  "${commands}" "build/*/packages/catalogo-cd*")
+run(bash tests/release/check-rebuild.sh "${dist}" "${store}/control/source-root/build"
+  SHA256SUMS ${name}.tar.gz ${name}.spdx.json)
 
 # Last, the signature of SHA256SUMS, and the check of every signature.
 if(DEFINED ENV{CATALOGO_GPG_KEY})

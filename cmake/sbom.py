@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the release's software bill of materials, SPDX 2.3 in JSON: each
 file of the release with its SHA-256; the program in each package; each
-component linked statically into that program, with its version, licence,
-supplier and package URL; the tools that built it. Everything comes from
-the files of DIST and the record (bom.json) that each TREE's build wrote of
-its program; the creation time is the changelog's date, so that a rebuild
-gives the same bytes.
+Debian package linked statically into that program, read from its tree's
+linker map, with the Debian source package it is built from; the Debian
+packages a .deb's program runs with, from its Depends; the tools that built
+it. A tree's facts (name, version, vendor, preset, the program's path, the
+map, the tools) are those its build gave CPack, in CPackConfig.cmake. The
+creation time is the changelog's date, so that a rebuild gives the same
+bytes.
 
 usage: sbom.py DIST OUTPUT SOURCE-ARCHIVE TREE...
 """
@@ -14,9 +16,12 @@ import hashlib
 import json
 import os
 import re
+import subprocess
 import sys
 import time
 from urllib.parse import quote
+
+import third_party
 
 
 def spdx_id(*parts):
@@ -28,44 +33,76 @@ def sha256(path):
         return hashlib.sha256(file.read()).hexdigest()
 
 
-def purl(record):
-    return "pkg:deb/debian/%s@%s?arch=%s" % (
-        record["package"], quote(record["version"], safe=""), record["architecture"])
+def cpack_config(tree):
+    """The set(CPACK_... "value") lines of a tree's CPackConfig.cmake."""
+    facts = {}
+    with open(os.path.join(tree, "CPackConfig.cmake"), encoding="utf-8") as file:
+        for line in file:
+            match = re.fullmatch(r'set\((CPACK_[A-Z0-9_]+) "(.*)"\)\n', line)
+            if match:
+                facts[match.group(1)] = match.group(2)
+    return facts
 
 
-def debian_package(record):
-    return {
-        "SPDXID": spdx_id("Debian", record["package"], record["version"], record["architecture"]),
-        "name": record["package"],
-        "versionInfo": record["version"],
+def os_release():
+    """The Debian-like distribution built on, as the purl's namespace and
+    distro qualifier name it: ("debian", "debian-12")."""
+    fields = {}
+    with open("/etc/os-release", encoding="utf-8") as file:
+        for line in file:
+            key, _, value = line.rstrip("\n").partition("=")
+            fields[key] = value.strip('"')
+    return fields["ID"], "%s-%s" % (fields["ID"], fields["VERSION_ID"])
+
+
+VENDOR_ID, DISTRO = os_release()
+
+
+def purl(name, version, architecture):
+    """A Debian package's URL, as the purl specification's deb type has it."""
+    at = "@" + quote(version, safe="") if version else ""
+    return "pkg:deb/%s/%s%s?arch=%s&distro=%s" % (VENDOR_ID, name, at, architecture, DISTRO)
+
+
+def debian_package(name, version, architecture, **fields):
+    package = {
+        "SPDXID": spdx_id("Debian", name, version or "any", architecture),
+        "name": name,
         "supplier": "Organization: Debian",
         "downloadLocation": "NOASSERTION",
         "filesAnalyzed": False,
-        "sourceInfo": "built from Debian's source package %s %s"
-                      % (record["source"], record["sourceVersion"]),
         "licenseConcluded": "NOASSERTION",
-        "licenseDeclared": record.get("licence", "NOASSERTION"),
+        "licenseDeclared": "NOASSERTION",
         "copyrightText": "NOASSERTION",
         "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
-                          "referenceLocator": purl(record)}],
+                          "referenceLocator": purl(name, version, architecture)}],
     }
+    if version:
+        package["versionInfo"] = version
+    package.update(fields)
+    return package
+
+
+def runtime_packages(deb):
+    """(name, constraint) of each package the .deb's Depends names."""
+    depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True,
+                             capture_output=True, text=True).stdout.strip()
+    result = []
+    for entry in filter(None, (entry.strip() for entry in depends.split(","))):
+        # Of alternatives, the first is what a resolver installs by default.
+        first = entry.split("|")[0].strip()
+        result.append((first.split(" ")[0], first))
+    return result
 
 
 def main():
     if len(sys.argv) < 5:
         sys.exit(__doc__)
     dist, output, source_archive, trees = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-    boms = []
-    for tree in trees:
-        with open(os.path.join(tree, "bom.json"), encoding="utf-8") as file:
-            bom = json.load(file)
-        made = os.path.join(tree, "packages")
-        bom["artifacts"] = sorted(name for name in os.listdir(made)
-                                  if os.path.isfile(os.path.join(made, name)))
-        boms.append(bom)
-    first = boms[0]
-    name, version, vendor = first["name"], first["version"], first["vendor"]
-    supplier = "Organization: " + vendor
+    configs = [cpack_config(tree) for tree in trees]
+    first = configs[0]
+    name, version = first["CPACK_PACKAGE_NAME"], first["CPACK_PACKAGE_VERSION"]
+    supplier = "Organization: " + first["CPACK_PACKAGE_VENDOR"]
 
     packages = {}
     relationships = []
@@ -92,12 +129,23 @@ def main():
             "comment": comment,
         })
 
+    def installed(record):
+        """A package linked in, and the source package it is built from."""
+        binary = add(debian_package(
+            record["package"], record["version"], record["architecture"],
+            licenseDeclared=record["licence"], primaryPackagePurpose="LIBRARY"))
+        source = add(debian_package(record["source"], record["sourceVersion"], "source",
+                                    primaryPackagePurpose="SOURCE"))
+        relationships.append((binary, "GENERATED_FROM", source))
+        return binary
+
     source = file_package(source_archive, "SOURCE",
                           "The source of every program of the release.")
     relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", source))
-    for bom in boms:
+    for config in configs:
+        preset = config["CPACK_CATALOGO_PRESET"]
         program = add({
-            "SPDXID": spdx_id("Program", bom["preset"]),
+            "SPDXID": spdx_id("Program", preset),
             "name": name,
             "versionInfo": version,
             "supplier": supplier,
@@ -107,22 +155,39 @@ def main():
             "licenseDeclared": "MIT",
             "copyrightText": "NOASSERTION",
             "primaryPackagePurpose": "APPLICATION",
-            "comment": "%s, as the %s preset builds it." % (bom["program"], bom["preset"]),
+            "comment": "%s, as the %s preset builds it." % (config["CPACK_CATALOGO_PROGRAM"],
+                                                             preset),
         })
         relationships.append((program, "GENERATED_FROM", source))
-        for artifact in bom["artifacts"]:
+        made = config["CPACK_CATALOGO_PACKAGES_DIR"]
+        for artifact in sorted(name for name in os.listdir(made)
+                               if os.path.isfile(os.path.join(made, name))):
             package = file_package(artifact, "INSTALL" if artifact.endswith((".deb", ".msi"))
-                                   else "ARCHIVE", "Made by the %s preset." % bom["preset"])
+                                   else "ARCHIVE", "Made by the %s preset." % preset)
             relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
             relationships.append((package, "CONTAINS", program))
-        for component in bom["components"]:
-            relationships.append((program, "STATIC_LINK", add(debian_package(component))))
-        for tool in bom["tools"]:
-            relationships.append((add(debian_package(tool)), "BUILD_TOOL_OF", program))
+            if artifact.endswith(".deb"):
+                architecture = subprocess.run(
+                    ["dpkg-deb", "-f", os.path.join(made, artifact), "Architecture"],
+                    check=True, capture_output=True, text=True).stdout.strip()
+                for library, constraint in runtime_packages(os.path.join(made, artifact)):
+                    runtime = add(debian_package(
+                        library, None, architecture, primaryPackagePurpose="LIBRARY",
+                        comment="The .deb's Depends: %s." % constraint))
+                    relationships.append((program, "DYNAMIC_LINK", runtime))
+        for record in third_party.components(config["CPACK_CATALOGO_LINK_MAP"]):
+            relationships.append((program, "STATIC_LINK", installed(record)))
+        for tool in config["CPACK_CATALOGO_BUILD_TOOLS"].split(";"):
+            package = third_party.owner(os.path.realpath(tool))
+            if package is None:
+                sys.exit("no installed package ships the tool " + tool)
+            record = third_party.package_record(package)
+            tool_id = add(debian_package(record["package"], record["version"],
+                                         record["architecture"]))
+            relationships.append((tool_id, "BUILD_TOOL_OF", program))
 
-    created = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(first["epoch"]))
-    tools = sorted("Tool: %s-%s" % (tool["package"], tool["version"])
-                   for bom in boms for tool in bom["tools"])
+    created = time.strftime("%Y-%m-%dT%H:%M:%SZ",
+                            time.gmtime(int(first["CPACK_CATALOGO_SOURCE_DATE_EPOCH"])))
     # The same release names the same document: the namespace follows from
     # its files' checksums.
     digest = hashlib.sha256("".join(
@@ -136,7 +201,8 @@ def main():
         "documentNamespace": "https://spdx.org/spdxdocs/%s-%s-%s" % (name, version, digest),
         "creationInfo": {
             "created": created,
-            "creators": [supplier] + sorted(set(tools)),
+            # Who made the document: the project, with its own script.
+            "creators": [supplier, "Tool: %s-sbom.py-%s" % (name, version)],
         },
         "packages": sorted(packages.values(), key=lambda package: package["SPDXID"]),
         "relationships": [

@@ -1,9 +1,8 @@
 # What the package's program embeds of others' code, derived from the link:
-# the linker writes a map of every file it pulls in, and third-party.py
-# traces each to its Debian package. Writes CATALOGO_BOM, from which the
-# release's bill of materials is made, and, where the package file set
-# CATALOGO_NOTICES, the notices that the package installs. Sets
-# CATALOGO_LINK_MAP, the map, which the package tests read too.
+# the linker writes a map of every file it pulls in (CATALOGO_LINK_MAP), and
+# third_party.py traces each to its Debian package. Where the package file
+# set CATALOGO_NOTICES, the notices that the package installs are made of
+# it; the release's bill of materials reads the map of every tree.
 
 set(CATALOGO_PRESET "" CACHE STRING
   "The preset of this tree, which the notices name in the command that relinks the program")
@@ -17,22 +16,16 @@ if(NOT CATALOGO_SOURCE_DATE_EPOCH)
 endif()
 set(CATALOGO_LINK_MAP "${PROJECT_BINARY_DIR}/catalogo-cd.map")
 target_link_options(catalogo-cd PRIVATE "LINKER:-Map=${CATALOGO_LINK_MAP}")
-set(CATALOGO_BOM "${PROJECT_BINARY_DIR}/bom.json")
-set(notices_argument -)
-set(options)
 if(CATALOGO_NOTICES)
-  set(notices_argument "${CATALOGO_NOTICES}")
+  set(options)
   if(WIN32)
     list(APPEND options --crlf)
   endif()
+  set(script "${PROJECT_SOURCE_DIR}/cmake/third_party.py")
+  add_custom_command(OUTPUT ${CATALOGO_NOTICES}
+    COMMAND ${CATALOGO_PYTHON} "${script}" notices "${CATALOGO_LINK_MAP}" "${CATALOGO_NOTICES}"
+            --name ${PROJECT_NAME} --version ${PROJECT_VERSION} --vendor "${CATALOGO_VENDOR}"
+            --program "${CATALOGO_PROGRAM}" --preset "${CATALOGO_PRESET}" ${options}
+    DEPENDS catalogo-cd "${script}"
+    VERBATIM)
 endif()
-set(script "${PROJECT_SOURCE_DIR}/cmake/third-party.py")
-add_custom_command(OUTPUT "${CATALOGO_BOM}" ${CATALOGO_NOTICES}
-  COMMAND ${CATALOGO_PYTHON} "${script}" "${CATALOGO_LINK_MAP}" "${CATALOGO_BOM}" "${notices_argument}"
-          --name ${PROJECT_NAME} --version ${PROJECT_VERSION} --vendor "${CATALOGO_VENDOR}"
-          --program "${CATALOGO_PROGRAM}" --preset "${CATALOGO_PRESET}"
-          --epoch "${CATALOGO_SOURCE_DATE_EPOCH}" ${options}
-          --tool "${CMAKE_CXX_COMPILER}" --tool "${CMAKE_LINKER}" --tool "${CMAKE_COMMAND}"
-  DEPENDS catalogo-cd "${script}"
-  VERBATIM)
-add_custom_target(catalogo-third-party ALL DEPENDS "${CATALOGO_BOM}" ${CATALOGO_NOTICES})

@@ -49,8 +49,8 @@ configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 # The executable holds the mingw-w64 runtime, winpthreads and GCC's runtime:
 # their notices and licences go with it.
 set(CATALOGO_NOTICES "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt")
-install(FILES "${PROJECT_BINARY_DIR}/LEGGIMI.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt"
-  "${CATALOGO_NOTICES}" DESTINATION .)
+catalogo_install_files(.
+  "${PROJECT_BINARY_DIR}/LEGGIMI.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt" "${CATALOGO_NOTICES}")
 # Signed with Authenticode where the releaser names a certificate, after the
 # install has stripped it, so that the ZIP and the installer hold it signed.
 set(CATALOGO_AUTHENTICODE_CERTIFICATE "$ENV{CATALOGO_AUTHENTICODE_CERTIFICATE}" CACHE FILEPATH

@@ -9,10 +9,9 @@ set(debian_name_of_aarch64 arm64)
 set(arch ${debian_name_of_${CMAKE_SYSTEM_PROCESSOR}})
 
 add_test(NAME deb.deb
-  COMMAND bash ${script} deb ${package} ${PROJECT_VERSION} ${arch}
-          ${CMAKE_CURRENT_SOURCE_DIR}/deb-contents.txt
-          "${PROJECT_NAME}" "${CPACK_DEBIAN_PACKAGE_MAINTAINER}" "${PROJECT_DESCRIPTION}")
-add_test(NAME deb.deb-extract COMMAND bash ${script} extract ${package} ${work}/extracted)
+  COMMAND bash ${here}/check-deb.sh ${package} ${PROJECT_VERSION} ${arch}
+          ${here}/deb-contents.txt ${here}/deb-control.txt)
+add_test(NAME deb.deb-extract COMMAND bash ${here}/extract-deb.sh ${package} ${work}/extracted)
 set_tests_properties(deb.deb-extract PROPERTIES FIXTURES_SETUP deb-extracted)
 set(groups transcripts)
 if(CMAKE_CROSSCOMPILING)
@@ -29,7 +28,7 @@ else()
 endif()
 
 if(NOT CMAKE_CROSSCOMPILING)
-  add_test(NAME deb.install COMMAND bash ${script} install ${PROJECT_BINARY_DIR} ${work}/stage)
+  add_test(NAME deb.install COMMAND bash ${here}/install-tree.sh ${PROJECT_BINARY_DIR} ${work}/stage)
   set_tests_properties(deb.install PROPERTIES FIXTURES_SETUP installed)
   catalogo_add_suite(deb.installed GROUPS transcripts conversation
     COMMAND ${work}/stage/${CMAKE_INSTALL_BINDIR}/catalogo-cd FIXTURES installed)
@@ -37,7 +36,7 @@ if(NOT CMAKE_CROSSCOMPILING)
   find_program(CATALOGO_MANDOC mandoc)
   find_program(CATALOGO_GROFF groff)
   if(CATALOGO_MANDOC AND CATALOGO_GROFF)
-    add_test(NAME deb.man-pages COMMAND bash ${script} man ${CATALOGO_MAN_PAGES})
+    add_test(NAME deb.man-pages COMMAND bash ${here}/check-man-pages.sh ${CATALOGO_MAN_PAGES})
   else()
     catalogo_add_skipped(deb.man-pages "needs mandoc and groff (Debian packages mandoc and groff)")
   endif()

@@ -3,17 +3,17 @@
 # program runs the transcripts and the conversation and man finds its pages;
 # in a native tree its program alone runs in an empty root.
 
-set(contents ${CMAKE_CURRENT_SOURCE_DIR}/tarball-contents.txt)
-add_test(NAME tarball.contents COMMAND bash ${script} tarball ${package} ${contents})
+add_test(NAME tarball.contents
+  COMMAND bash ${here}/check-tarball.sh ${package} ${here}/tarball-contents.txt)
 
 # Unpacked with the README's command into a prefix of its own.
 set(unpacked ${work}/prefix)
-add_test(NAME tarball.unpack COMMAND bash ${script} unpack ${package} ${unpacked})
+add_test(NAME tarball.unpack COMMAND bash ${here}/unpack-tarball.sh ${package} ${unpacked})
 set_tests_properties(tarball.unpack PROPERTIES FIXTURES_SETUP tarball-unpacked)
 add_runs(tarball.unpacked tarball-unpacked ${unpacked}/bin/catalogo-cd transcripts conversation)
 find_program(CATALOGO_MAN man)
 if(CATALOGO_MAN)
-  add_test(NAME tarball.man COMMAND bash ${script} man-path ${unpacked})
+  add_test(NAME tarball.man COMMAND bash ${here}/check-man-path.sh ${unpacked})
   set_tests_properties(tarball.man PROPERTIES FIXTURES_REQUIRED tarball-unpacked)
 else()
   catalogo_add_skipped(tarball.man "man not found (Debian package man-db)")
@@ -40,7 +40,7 @@ if(NOT CMAKE_CROSSCOMPILING)
     endif()
   endif()
   if(enter)
-    add_test(NAME tarball.root COMMAND bash ${script} root ${package} ${root})
+    add_test(NAME tarball.root COMMAND bash ${here}/make-root.sh ${package} ${root})
     set_tests_properties(tarball.root PROPERTIES FIXTURES_SETUP tarball-root)
     catalogo_add_suite(tarball.chroot GROUPS transcripts
       COMMAND ${CATALOGO_ENV} -i ${enter} /catalogo-cd FIXTURES tarball-root)
@@ -50,9 +50,9 @@ if(NOT CMAKE_CROSSCOMPILING)
   endif()
 endif()
 
-# The notices in the tarball name every package whose code the linker pulled
-# into the program, with the version linked.
+# The notices in the tarball name the code that the linker pulled into this
+# preset's program, as tests/package/linked-packages.txt expects.
 add_test(NAME tarball.notices
-  COMMAND bash ${script} notices ${CATALOGO_LINK_MAP}
-          ${unpacked}/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES)
+  COMMAND ${CATALOGO_PYTHON} ${here}/check-notices.py ${unpacked}/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES
+          ${CATALOGO_PRESET})
 set_tests_properties(tarball.notices PROPERTIES FIXTURES_REQUIRED tarball-unpacked)

@@ -1,24 +1,30 @@
 #!/usr/bin/env python3
 """The release's bill of materials as a scanner reads it: it parses as JSON,
 holds the fields that SPDX 2.3 requires of a document and of each package,
-its relationships join packages it holds, its licences are valid SPDX
-expressions, every checksum matches the file of that name in DIST, every
-file of DIST but SHA256SUMS and the bill itself is described, and every
-archive or object that the linker pulled into a program (its MAP) is a
-package of the bill, under the name and version of the Debian package that
-ships it.
+names as its creators an organisation and a tool, its relationships join
+packages it holds, its licences are valid SPDX expressions, every checksum
+matches the file of that name in DIST, every file of DIST but SHA256SUMS and
+the bill itself is described, and every Debian package carries a purl with
+its name, version, architecture and distribution. Each program names what
+tests/package/linked-packages.txt expects of its preset: the Debian
+packages it links in statically, each installed at the version named and
+built from the source package (a component of its own) that it is
+GENERATED_FROM, and the packages it runs with.
 
-usage: check-sbom.py SBOM DIST MAP...
+usage: check-sbom.py SBOM DIST
 """
 
 import hashlib
 import json
 import os
 import re
-import subprocess
 import sys
+from urllib.parse import unquote
 
 from license_expression import get_spdx_licensing
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package"))
+import linked  # noqa: E402
 
 failures = []
 
@@ -28,19 +34,24 @@ def fail(message):
     print("FAILED: " + message)
 
 
-def linked(map_path):
-    """(file, package, version) of each file the linker pulled in, as the
-    package tests read them."""
-    script = os.path.join(os.path.dirname(__file__), "..", "package", "linked-packages.sh")
-    lines = subprocess.run(["bash", script, map_path], capture_output=True, text=True,
-                           check=True).stdout.splitlines()
-    return [line.split(" ") for line in lines]
+def purl_fields(package):
+    """(namespace, name, version, qualifiers) of a package's purl, or None."""
+    for ref in package.get("externalRefs", []):
+        if ref.get("referenceType") == "purl":
+            match = re.fullmatch(r"pkg:deb/([^/]+)/([^@?]+)(?:@([^?]+))?\?(.*)",
+                                 ref["referenceLocator"])
+            if not match:
+                return None
+            qualifiers = dict(pair.split("=", 1) for pair in match.group(4).split("&"))
+            return (match.group(1), match.group(2),
+                    unquote(match.group(3)) if match.group(3) else None, qualifiers)
+    return None
 
 
 def main():
-    if len(sys.argv) < 4:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    sbom_path, dist, maps = sys.argv[1], sys.argv[2], sys.argv[3:]
+    sbom_path, dist = sys.argv[1], sys.argv[2]
     with open(sbom_path, encoding="utf-8") as file:
         document = json.load(file)
 
@@ -54,8 +65,9 @@ def main():
     creation = document.get("creationInfo", {})
     if not re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", creation.get("created", "")):
         fail("creationInfo.created is not a UTC time: %r" % creation.get("created"))
-    if not creation.get("creators"):
-        fail("creationInfo names no creator")
+    creators = creation.get("creators", [])
+    if sorted(creator.split(":")[0] for creator in creators) != ["Organization", "Tool"]:
+        fail("creationInfo.creators is not an organisation and a tool: %r" % creators)
 
     licensing = get_spdx_licensing()
     packages = document.get("packages", [])
@@ -95,18 +107,57 @@ def main():
         fail("the bill describes %s, and %s holds %s" % (sorted(described), dist,
                                                           sorted(expected)))
 
-    components = {(package["name"], package.get("versionInfo")) for package in packages}
-    for map_path in maps:
-        for path, package, version in linked(map_path):
-            if package == "-":
-                fail("no package ships %s, which the linker pulled in" % path)
-            elif (package, version) not in components:
-                fail("%s %s, whose %s the linker pulled in, is not in the bill" % (
-                    package, version, path))
+    by_id = {package.get("SPDXID"): package for package in packages}
+    related = {}
+    for relationship in document.get("relationships", []):
+        related.setdefault((relationship.get("spdxElementId"),
+                            relationship.get("relationshipType")), []).append(
+            by_id.get(relationship.get("relatedSpdxElement"), {}))
+    for package in packages:
+        if package.get("supplier") != "Organization: Debian":
+            continue
+        fields = purl_fields(package)
+        if fields is None or fields[1] != package["name"] or \
+                fields[2] != package.get("versionInfo") or \
+                set(fields[3]) != {"arch", "distro"} or \
+                not fields[3]["distro"].startswith(fields[0] + "-"):
+            fail("%s has no purl of its name, version, arch and distro" % package["SPDXID"])
+
+    programs = [package for package in packages if package.get("primaryPackagePurpose") ==
+                "APPLICATION"]
+    presets = []
+    for program in programs:
+        preset = program["SPDXID"][len("SPDXRef-Program-"):]
+        presets.append(preset)
+        named = []
+        for binary in related.get((program["SPDXID"], "STATIC_LINK"), []):
+            sources = related.get((binary.get("SPDXID"), "GENERATED_FROM"), [])
+            fields = purl_fields(binary)
+            if len(sources) != 1 or fields is None:
+                fail("%s links %s, which has no purl or not one source package" % (
+                    program["SPDXID"], binary.get("SPDXID")))
+                continue
+            named.append({"package": binary["name"], "version": binary.get("versionInfo"),
+                          "architecture": fields[3]["arch"], "source": sources[0]["name"],
+                          "sourceVersion": sources[0].get("versionInfo")})
+            if purl_fields(sources[0]) is None or purl_fields(sources[0])[3]["arch"] != "source":
+                fail("the source package %s has no purl with arch=source" % sources[0]["SPDXID"])
+        linked.check_static(preset, named, lambda message, program=program: fail(
+            "%s %s" % (program["SPDXID"], message)))
+        runtime = sorted(package["name"] for package in
+                         related.get((program["SPDXID"], "DYNAMIC_LINK"), []))
+        if runtime != sorted(linked.expected(preset)[1]):
+            fail("%s runs with %s, not %s" % (program["SPDXID"], runtime,
+                                              sorted(linked.expected(preset)[1])))
+    with open(linked.TABLE, encoding="utf-8") as file:
+        wanted = sorted(line.split()[0] for line in file if line.strip() and
+                        not line.startswith("#"))
+    if sorted(presets) != wanted:
+        fail("the bill holds the programs of %s, not of %s" % (sorted(presets), wanted))
     if failures:
         sys.exit(1)
-    print("%s: SPDX 2.3, %d packages, every checksum right, every linked package there"
-          % (sbom_path, len(packages)))
+    print("%s: SPDX 2.3, %d packages, every checksum right, every program's linked packages "
+          "as expected" % (sbom_path, len(packages)))
 
 
 if __name__ == "__main__":

@@ -2,17 +2,18 @@
 # usage: cmake -DOBJDUMP=... -DEXE=... -P check-imports.cmake
 
 cmake_minimum_required(VERSION 3.25)
+get_filename_component(exe_name "${EXE}" NAME)
 set(system_dlls kernel32.dll msvcrt.dll ntdll.dll user32.dll advapi32.dll ucrtbase.dll)
 
 execute_process(COMMAND "${OBJDUMP}" -p "${EXE}"
   OUTPUT_VARIABLE dump RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "objdump could not read ${EXE}")
+  message(FATAL_ERROR "FAILED: ${exe_name}: objdump cannot read it")
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${dump}")
 if(NOT lines)
-  message(FATAL_ERROR "no import table found in ${EXE}")
+  message(FATAL_ERROR "FAILED: ${exe_name}: it has no import table")
 endif()
 set(foreign)
 foreach(line IN LISTS lines)
@@ -25,5 +26,5 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 if(foreign)
-  message(FATAL_ERROR "imports DLLs that Windows does not ship: ${foreign}")
+  message(FATAL_ERROR "FAILED: ${exe_name}: it imports DLLs that Windows does not ship: ${foreign}")
 endif()

@@ -1,24 +1,25 @@
 # Fails unless the Windows ZIP holds exactly the executable, the read-me, the
 # licence and the third-party notices (which windows.notices checks), the
 # read-me and the licence in ASCII with CR LF line ends, and the executable
-# carries its version details: the version and TEXTS among them.
-# usage: cmake -DZIP=... -DDIR=<where it is unpacked> -DVERSION=... -DTEXTS=<a;b;...>
+# runs as invoker and carries the version details of DETAILS, a name and a
+# value a line, VERSION standing for the version.
+# usage: cmake -DZIP=... -DDIR=<where it is unpacked> -DVERSION=... -DDETAILS=...
 #              -P check-zip.cmake
 
 cmake_minimum_required(VERSION 3.25)
-set(failed FALSE)
+get_filename_component(zip_name "${ZIP}" NAME)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf "${ZIP}"
   OUTPUT_VARIABLE listing RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cannot list ${ZIP}")
+  message(FATAL_ERROR "FAILED: ${zip_name}: it cannot be listed")
 endif()
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" files "${listing}")
 list(SORT files)
 set(expected LEGGIMI.txt LICENSE.txt THIRD-PARTY-NOTICES.txt catalogo-cd.exe)
 if(NOT files STREQUAL expected)
-  message(SEND_ERROR "the ZIP holds [${files}], not [${expected}]")
+  message(SEND_ERROR "FAILED: ${zip_name}: it holds [${files}], not [${expected}]")
 endif()
 
 # file(READ) as text drops carriage returns, so the bytes are read as hex,
@@ -26,26 +27,52 @@ endif()
 foreach(text IN ITEMS LEGGIMI.txt LICENSE.txt)
   file(READ "${DIR}/${text}" bytes HEX)
   if(bytes MATCHES "^(..)*[89a-f]")
-    message(SEND_ERROR "${text}: not plain ASCII")
+    message(SEND_ERROR "FAILED: ${text}: not plain ASCII")
   endif()
   # In ASCII text, 0d0a and 0a can only stand on byte boundaries.
   string(REPLACE "0d0a" "" without_crlf "${bytes}")
   if(NOT bytes MATCHES "0d0a$" OR without_crlf MATCHES "0a")
-    message(SEND_ERROR "${text}: not every line ends in CR LF")
+    message(SEND_ERROR "FAILED: ${text}: not every line ends in CR LF")
   endif()
 endforeach()
 
-# Version details are UTF-16 strings in the resource section.
 file(READ "${DIR}/catalogo-cd.exe" exe HEX)
-foreach(text IN ITEMS "FileVersion" "${VERSION}" "catalogo-cd.exe" ${TEXTS} "asInvoker")
-  if(text STREQUAL "asInvoker")
-    string(HEX "${text}" wanted) # the manifest is stored as UTF-8
-  else()
-    string(HEX "${text}" narrow)
-    string(REGEX REPLACE "(..)" "\\100" wanted "${narrow}")
+# The manifest is stored as UTF-8.
+string(HEX "asInvoker" wanted)
+string(FIND "${exe}" "${wanted}" at)
+if(at EQUAL -1)
+  message(SEND_ERROR "FAILED: catalogo-cd.exe: its manifest does not ask for asInvoker")
+endif()
+
+# The hex digits of TEXT in UTF-16, as the version details hold their strings.
+function(utf16 text variable)
+  string(HEX "${text}" narrow)
+  string(REGEX REPLACE "(..)" "\\100" wide "${narrow}")
+  set(${variable} "${wide}" PARENT_SCOPE)
+endfunction()
+
+# Each detail is a name, ended with a zero and padded to four bytes, then its
+# value, ended with a zero.
+file(STRINGS "${DETAILS}" details REGEX "^[^#]")
+if(NOT details)
+  message(FATAL_ERROR "FAILED: ${DETAILS}: no version details to find")
+endif()
+foreach(detail IN LISTS details)
+  if(NOT detail MATCHES "^([^\t]+)\t(.+)$")
+    message(FATAL_ERROR "FAILED: ${DETAILS}: '${detail}' is not a name, a tab and a value")
   endif()
-  string(FIND "${exe}" "${wanted}" at)
-  if(at EQUAL -1)
-    message(SEND_ERROR "catalogo-cd.exe does not carry \"${text}\"")
+  set(name "${CMAKE_MATCH_1}")
+  string(REPLACE "VERSION" "${VERSION}" value "${CMAKE_MATCH_2}")
+  utf16("${name}" wide_name)
+  utf16("${value}" wide_value)
+  set(found FALSE)
+  foreach(padding IN ITEMS 0000 00000000)
+    string(FIND "${exe}" "${wide_name}${padding}${wide_value}0000" at)
+    if(NOT at EQUAL -1)
+      set(found TRUE)
+    endif()
+  endforeach()
+  if(NOT found)
+    message(SEND_ERROR "FAILED: catalogo-cd.exe: its version detail ${name} is not \"${value}\"")
   endif()
 endforeach()

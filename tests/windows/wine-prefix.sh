@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Makes a new wine prefix for Windows tests (start), in place of an earlier
 # run's, so that they find nothing installed, or stops its server (stop).
 # usage: wine-prefix.sh start|stop WINE WINESERVER
@@ -7,7 +7,7 @@
 # The server and wine's own services are started here, detached from every
 # pipe, so that later runs neither pay wine's start-up time nor leave a helper
 # holding a test's output pipe open.
-set -eu
+set -euo pipefail
 action=$1 wine=$2 wineserver=$3
 export WINEDEBUG=-all
 

@@ -2,18 +2,18 @@
 """What the program of a package embeds of others' code, read from the
 linker's map: every archive member and object file that the linker pulled
 in, traced to the Debian package that ships it (dpkg -S), with that package's
-version, source package and copyright file. Writes
+version, source package and copyright file.
 
-  BOM      a JSON record of the program, its components and the tools that
-           built it, from which the release's bill of materials is made;
-  NOTICES  (unless "-") the notices that go into the package: which code is
-           embedded, under which licence, the Debian copyright file of each
-           package and the full licence texts that they refer to, and for
-           the GNU C Library how to relink the program with a modified one.
+usage: third_party.py notices MAP NOTICES --name NAME --version VERSION
+           --vendor VENDOR --program PATH-IN-PACKAGE --preset PRESET [--crlf]
+       third_party.py linked MAP
 
-usage: third-party.py MAP BOM NOTICES --name NAME --version VERSION
-           --vendor VENDOR --program PATH-IN-PACKAGE --preset PRESET
-           --epoch SOURCE_DATE_EPOCH [--crlf] [--tool PATH]...
+notices writes the notices that go into the package: which code is
+embedded, under which licence, the Debian copyright file of each package
+and the full licence texts that they refer to, and for the GNU C Library
+how to relink the program with a modified one. linked prints each file the
+linker pulled in and the package that ships it, a line each. The bill of
+materials (sbom.py) reads the maps through this module too.
 
 Fails when the linker pulled in a file that no installed package ships, or
 a package whose licence is not known here: such code would go out without
@@ -21,34 +21,36 @@ its notice.
 """
 
 import argparse
-import json
 import os
 import re
 import subprocess
 import sys
 
-# The licences of the source packages whose code a program may embed: what
-# the code is, its licence as an SPDX expression, and the licence texts of
-# /usr/share/common-licenses that its copyright file refers to for it.
+# The licences of the source packages whose code a program may embed, by the
+# source package's name (a regular expression, so that GCC's runtime is
+# known whatever its release): what the code is, its licence as an SPDX
+# expression, and the licence texts of /usr/share/common-licenses that its
+# copyright file refers to for it.
 LIBC = ("GNU C Library", "LGPL-2.1-or-later", ["LGPL-2.1"])
 GCC = ("GCC's runtime libraries, libstdc++ and libgcc",
        "GPL-3.0-or-later WITH GCC-exception-3.1", ["GPL-3"])
-LICENCES = {
-    "glibc": LIBC,
+LICENCES = [
+    (r"glibc", LIBC),
     # Debian's cross C libraries are built from the GNU C Library's source.
-    "cross-toolchain-base": LIBC,
-    "gcc-12": GCC,
-    "gcc-12-cross": GCC,
-    "gcc-mingw-w64": GCC,
-    "mingw-w64": ("mingw-w64 runtime and winpthreads",
-                  "ZPL-2.1 AND MIT AND BSD-3-Clause", []),
-}
+    (r"cross-toolchain-base", LIBC),
+    (r"gcc-[0-9]+(-cross)?", GCC),
+    (r"gcc-mingw-w64", GCC),
+    (r"mingw-w64", ("mingw-w64 runtime and winpthreads",
+                    "ZPL-2.1 AND MIT AND BSD-3-Clause", [])),
+]
 COMMON_LICENCES = "/usr/share/common-licenses"
 RULE = "-" * 72
 
 
 def linked_files(map_path):
-    """The absolute paths of the archives and objects the linker pulled in."""
+    """The absolute paths of the archives and objects the linker pulled in:
+    the archives of the members it included, and the object files it loaded
+    by absolute path (the project's own are relative)."""
     files = set()
     members = False
     with open(map_path, encoding="utf-8", errors="replace") as lines:
@@ -84,51 +86,52 @@ def owner(path):
 
 
 def package_record(package):
-    architecture = query(package, "Architecture")
+    """What dpkg knows of an installed PACKAGE[:ARCHITECTURE]."""
     return {
         "package": package.split(":")[0],
         "version": query(package, "Version"),
-        "architecture": architecture,
+        "architecture": query(package, "Architecture"),
         "source": query(package, "source:Package"),
         "sourceVersion": query(package, "source:Version"),
         "copyright": "/usr/share/doc/%s/copyright" % package.split(":")[0],
     }
 
 
-def components(map_path):
-    by_package = {}
-    unknown = []
-    for path in linked_files(map_path):
-        package = owner(path)
-        if package is None:
-            unknown.append(path)
-            continue
-        if package not in by_package:
-            by_package[package] = dict(package_record(package), files=[])
-        by_package[package]["files"].append(path)
+def licence_of(source):
+    for pattern, licence in LICENCES:
+        if re.fullmatch(pattern, source):
+            return licence
+    return None
+
+
+def owners(map_path):
+    """(file, package) for each file the linker pulled in; exits naming the
+    files that no installed package ships."""
+    pairs = [(path, owner(path)) for path in linked_files(map_path)]
+    unknown = [path for path, package in pairs if package is None]
     if unknown:
         sys.exit("no installed package ships these files the linker pulled in:\n  "
                  + "\n  ".join(unknown))
+    return pairs
+
+
+def components(map_path):
+    """A record of each Debian package whose files the linker pulled in, with
+    its licence, sorted by name."""
+    by_package = {}
+    for path, package in owners(map_path):
+        if package not in by_package:
+            by_package[package] = dict(package_record(package), files=[])
+        by_package[package]["files"].append(path)
     records = sorted(by_package.values(), key=lambda record: record["package"])
     for record in records:
-        if record["source"] not in LICENCES:
+        licence = licence_of(record["source"])
+        if licence is None:
             sys.exit("%s %s (source package %s) is linked in, but its licence is not known: "
                      "add it to LICENCES in %s" % (record["package"], record["version"],
                                                    record["source"], __file__))
-        what, licence, texts = LICENCES[record["source"]]
-        record.update(description=what, licence=licence, licenceTexts=texts)
-    return records
-
-
-def tools(paths):
-    records = []
-    for path in paths:
-        package = owner(os.path.realpath(path))
-        if package is None:
-            sys.exit("no installed package ships the tool " + path)
-        record = package_record(package)
-        del record["copyright"]
-        records.append(record)
+        what, expression, texts = licence
+        record.update(description=what, licence=expression, licenceTexts=texts)
     return records
 
 
@@ -194,26 +197,25 @@ def notices(args, records):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("map")
-    parser.add_argument("bom")
-    parser.add_argument("notices")
-    for option in ("name", "version", "vendor", "program", "preset", "epoch"):
-        parser.add_argument("--" + option, required=True)
-    parser.add_argument("--crlf", action="store_true")
-    parser.add_argument("--tool", action="append", default=[])
+    commands = parser.add_subparsers(dest="command", required=True)
+    write = commands.add_parser("notices")
+    write.add_argument("map")
+    write.add_argument("notices")
+    for option in ("name", "version", "vendor", "program", "preset"):
+        write.add_argument("--" + option, required=True)
+    write.add_argument("--crlf", action="store_true")
+    listing = commands.add_parser("linked")
+    listing.add_argument("map")
     args = parser.parse_args()
 
+    if args.command == "linked":
+        for path, package in owners(args.map):
+            print(path, package)
+        return
     records = components(args.map)
-    bom = {"name": args.name, "version": args.version, "vendor": args.vendor,
-           "preset": args.preset, "program": args.program, "epoch": int(args.epoch),
-           "components": records, "tools": tools(args.tool)}
-    with open(args.bom, "w", encoding="utf-8") as file:
-        json.dump(bom, file, indent=2, sort_keys=True)
-        file.write("\n")
-    if args.notices != "-":
-        newline = "\r\n" if args.crlf else "\n"
-        with open(args.notices, "w", encoding="utf-8", newline=newline) as file:
-            file.write(notices(args, records) + "\n")
+    newline = "\r\n" if args.crlf else "\n"
+    with open(args.notices, "w", encoding="utf-8", newline=newline) as file:
+        file.write(notices(args, records) + "\n")
 
 
 if __name__ == "__main__":
