@@ -83,6 +83,21 @@ file(WRITE "${dist}/SHA256SUMS" "${sums}")
 file(CHMOD_RECURSE "${dist}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 message(STATUS "The release: ${dist}")
 
+# The apt repository, beside dist/ in apt/, made of dist/'s .debs and dated
+# by the changelog; its address is the releaser's setting.
+set(apt "${release}/apt")
+file(STRINGS "${build}/deb/CPackConfig.cmake" epoch REGEX "^set\\(CPACK_CATALOGO_SOURCE_DATE_EPOCH ")
+string(REGEX REPLACE "[^0-9]" "" epoch "${epoch}")
+file(GLOB debs "${dist}/*.deb")
+set(url -)
+if(DEFINED ENV{CATALOGO_REPOSITORY_URL})
+  set(url "$ENV{CATALOGO_REPOSITORY_URL}")
+else()
+  message(STATUS "The apt repository has no catalogo-cd.sources: CATALOGO_REPOSITORY_URL names "
+    "no address to publish it at.")
+endif()
+run(bash cmake/apt-repository.sh make "${apt}" ${epoch} "${url}" ${debs})
+
 # dist/ holds what the tests expect, SHA256SUMS checks it, and the bill of
 # materials is whole and names what the tests expect each program to link.
 run(bash tests/release/check-dist.sh "${dist}" "${version}" tests/release/dist.txt)
@@ -111,12 +126,29 @@ run(reprotest --vary=-all,+environment,+build_path,+kernel,+aslr,+num_cpus,+home
   "${commands}" "build/*/packages/catalogo-cd*")
 run(bash tests/release/check-rebuild.sh "${dist}" "${store}/control/source-root/build"
   SHA256SUMS ${name}.tar.gz ${name}.spdx.json)
+# The repository made again of the rebuilt .debs: the same unsigned files.
+file(GLOB_RECURSE debs "${store}/control/source-root/build/*.deb")
+run(bash cmake/apt-repository.sh make "${release}/apt-rebuilt" ${epoch} "${url}" ${debs})
+run(diff -r "${apt}" "${release}/apt-rebuilt")
+message(STATUS "The apt repository made of the rebuilt .debs has the same bytes.")
 
-# Last, the signature of SHA256SUMS, and the check of every signature.
+# Last, the signatures of SHA256SUMS and of the apt repository, and their
+# checks: gpgv's, and apt's own, in a throwaway Debian root, as a user walks
+# it from install to upgrade to removal.
 if(DEFINED ENV{CATALOGO_GPG_KEY})
   run(gpg --batch --yes --local-user "$ENV{CATALOGO_GPG_KEY}" --armor --detach-sign
     --output "${dist}/SHA256SUMS.asc" "${dist}/SHA256SUMS")
   run(bash tests/release/check-signatures.sh "${dist}" "${release}/signatures")
+  run(bash cmake/apt-repository.sh sign "${apt}" "$ENV{CATALOGO_GPG_KEY}")
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT url STREQUAL "-" AND uid STREQUAL "0")
+    run(bash tests/release/check-apt-repository.sh "${apt}" "${release}/apt-test"
+      "${build}/default/tests/catalogo-cd-tests")
+  else()
+    message(STATUS "The apt repository is not tried: that takes root (mmdebstrap, chroot) "
+      "and its catalogo-cd.sources (CATALOGO_REPOSITORY_URL).")
+  endif()
 else()
-  message(STATUS "The release is unsigned: CATALOGO_GPG_KEY names no key to sign SHA256SUMS with.")
+  message(STATUS "The release and its apt repository are unsigned: CATALOGO_GPG_KEY names no "
+    "key to sign SHA256SUMS and the repository's Release with.")
 endif()

@@ -162,6 +162,13 @@ def main():
         made = config["CPACK_CATALOGO_PACKAGES_DIR"]
         for artifact in sorted(name for name in os.listdir(made)
                                if os.path.isfile(os.path.join(made, name))):
+            if "-dbgsym_" in artifact:
+                # The program's debugging sections, not the program.
+                package = file_package(artifact, "INSTALL", "The debug symbols of the program "
+                                       "that the %s preset builds." % preset)
+                relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
+                relationships.append((package, "GENERATED_FROM", program))
+                continue
             package = file_package(artifact, "INSTALL" if artifact.endswith((".deb", ".msi"))
                                    else "ARCHIVE", "Made by the %s preset." % preset)
             relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))

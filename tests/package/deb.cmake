@@ -20,6 +20,14 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 add_runs(deb.extracted deb-extracted ${work}/extracted/usr/bin/catalogo-cd ${groups})
 
+# The debug symbols beside it; gdb reads them natively.
+set(gdb)
+if(NOT CMAKE_CROSSCOMPILING)
+  find_program(CATALOGO_GDB gdb)
+  set(gdb ${CATALOGO_GDB})
+endif()
+add_test(NAME deb.dbgsym COMMAND bash ${here}/check-dbgsym.sh ${CATALOGO_DBGSYM_FILE} ${package} ${gdb})
+
 find_program(CATALOGO_LINTIAN lintian)
 if(CATALOGO_LINTIAN)
   add_test(NAME deb.lintian COMMAND ${CATALOGO_LINTIAN} --fail-on error,warning ${package})

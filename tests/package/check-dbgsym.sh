@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The debug symbols package as gdb and apt use it: it goes with the .deb of
+# the same name, version and architecture, and no other version; it ships
+# one file, the debug file of the .deb's program under
+# /usr/lib/debug/.build-id/ by that program's build ID, which its Build-Ids
+# field names too; the debug file's line table names main.cpp. With GDB,
+# gdb itself, given the unpacked packages, finds the line of main().
+# usage: check-dbgsym.sh DBGSYM DEB [GDB]
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+dbgsym=$1 deb=$2 gdb=${3-}
+artifact=$(basename "$dbgsym")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+dpkg-deb -x "$deb" "$work"
+dpkg-deb -x "$dbgsym" "$work"
+build_id=$(readelf -n "$work/usr/bin/catalogo-cd" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
+if [ -z "$build_id" ]; then
+    fail "the program of $(basename "$deb") has no build ID"
+    exit 1
+fi
+debug_file=usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+
+field() {
+    dpkg-deb -f "$1" "$2"
+}
+name=$(field "$deb" Package) version=$(field "$deb" Version) arch=$(field "$deb" Architecture)
+same "the control fields" "Package: $name-dbgsym
+Version: $version
+Architecture: $arch
+Depends: $name (= $version)
+Section: debug
+Build-Ids: $build_id" "$(for name in Package Version Architecture Depends Section Build-Ids; do
+    echo "$name: $(field "$dbgsym" "$name")"
+done)"
+same "the files" "./$debug_file" "$(dpkg-deb -c "$dbgsym" | awk '$1 !~ /^d/ { print $NF }')"
+
+if [ -e "$work/$debug_file" ] && ! grep -q 'main\.cpp' <<<"$(readelf --debug-dump=decodedline "$work/$debug_file")"; then
+    fail "the debug file's line table does not name main.cpp"
+fi
+if [ -n "$gdb" ]; then
+    line=$("$gdb" -batch -ex "set debug-file-directory $work/usr/lib/debug" -ex 'info line main' \
+        "$work/usr/bin/catalogo-cd" 2>&1)
+    [[ $line =~ ^Line\ [0-9]+\ of\ \"[^\"]*main\.cpp\" ]] ||
+        fail "gdb does not find main() in main.cpp with the debug symbols: $line"
+fi
+[ "$failed" = 0 ] && echo "checked: $artifact"
+exit "$failed"

@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# The signed apt repository as a Debian user walks it, in a throwaway Debian
+# 12 root made by mmdebstrap (not this machine's system), the repository
+# served over HTTP from 127.0.0.1: the key and the .sources file fetched and
+# installed as the README says, `apt update`, `apt install catalogo-cd` and
+# the transcripts against the installed program; gdb with the debug symbols
+# package names main.cpp and a line of it; the arm64 index resolves; the
+# next version's repository (the patch number raised, the same files, made
+# by the same step and key) upgrades it, and the program says nothing
+# different; `apt remove` and `apt purge` leave no file behind; and apt
+# refuses the repository signed by another key, with a byte of a Packages
+# file or of a .deb changed, and unsigned.
+#
+# usage: check-apt-repository.sh REPOSITORY SCRATCH RUNNER
+# REPOSITORY is the release's, signed by CATALOGO_GPG_KEY (from GNUPGHOME),
+# with its catalogo-cd.sources; RUNNER the test runner, which drives the
+# installed program. Needs root (mmdebstrap, chroot).
+set -euo pipefail
+repository=$(realpath "$1") scratch=$2 runner=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+make_repository=$here/../../cmake/apt-repository.sh
+rm -rf "$scratch"
+mkdir -p "$scratch"
+scratch=$(realpath "$scratch")
+root=$scratch/root
+failed=0
+
+fail() {
+    echo "FAILED: $*"
+    failed=1
+}
+
+in_root() {
+    env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"
+}
+
+echo "Making the throwaway root"
+SECONDS=0
+mmdebstrap --quiet --variant=apt --include=gdb,curl bookworm "$root"
+echo "made in $SECONDS s"
+# Only the repository under test is asked from here on. dpkg runs without a
+# terminal of its own: the root has no /dev/pts.
+: >"$root/etc/apt/sources.list"
+rm -f "$root"/etc/apt/sources.list.d/*
+echo 'Dpkg::Use-Pty "false";' >"$root/etc/apt/apt.conf.d/90-no-pty"
+
+# The repository served from a folder whose link `apt` points at the variant
+# under test.
+www=$scratch/www
+mkdir -p "$www"
+serve() {
+    ln -sfn "$1" "$www/apt"
+    # Nothing of an earlier variant may stay in apt's lists or cache.
+    in_root apt-get clean
+    rm -rf "$root"/var/lib/apt/lists/*
+}
+serve "$repository"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server --bind 127.0.0.1 --directory "$www" "$port" >"$scratch/http.log" 2>&1 &
+server=$!
+trap 'kill $server' EXIT
+url=http://127.0.0.1:$port/apt
+python3 - "$url/dists/stable/Release" <<'END'
+import sys, time, urllib.request
+for _ in range(50):
+    try:
+        urllib.request.urlopen(sys.argv[1])
+        break
+    except OSError:
+        time.sleep(0.1)
+END
+
+# As the README says, with the release's address replaced by this server's.
+in_root install -d -m 0755 /etc/apt/keyrings
+in_root curl -fsSLo /etc/apt/keyrings/catalogo-cd-archive-keyring.gpg "$url/catalogo-cd-archive-keyring.gpg"
+in_root curl -fsSLo /etc/apt/sources.list.d/catalogo-cd.sources "$url/catalogo-cd.sources"
+sed -i "s|^URIs: .*|URIs: $url|" "$root/etc/apt/sources.list.d/catalogo-cd.sources"
+
+# What the root holds apart from apt's and dpkg's own records, and the
+# bytecode that Python (gdb's) leaves beside its modules.
+snapshot() {
+    (cd "$root" && find . \( -path ./proc -o -path ./dev -o -path ./tmp -o -path ./var/cache \
+        -o -path ./var/lib/apt -o -path ./var/lib/dpkg -o -path ./var/log -o -path ./root \
+        -o -name __pycache__ \) -prune \
+        -o -printf '%y %m %p\n' | LC_ALL=C sort)
+}
+
+# apt-get in the root must succeed with no warning.
+apt_ok() {
+    local output
+    if ! output=$(in_root apt-get "$@" 2>&1) || grep -q '^[WE]:' <<<"$output"; then
+        echo "$output"
+        fail "apt-get $* did not succeed cleanly"
+        return 1
+    fi
+}
+
+installed_version() {
+    in_root dpkg-query -W -f '${Version}' "$1" 2>/dev/null || true
+}
+
+transcripts() {
+    "$runner" --gtest_filter='*Transcripts.*' -- env -i "$(command -v chroot)" "$root" /usr/bin/catalogo-cd >"$scratch/run.log" 2>&1 ||
+        { cat "$scratch/run.log"; fail "the installed program $1 fails the transcripts"; }
+}
+
+version=$(dpkg-deb -f "$(ls "$repository"/pool/main/c/catalogo-cd/catalogo-cd_*_amd64.deb)" Version)
+before=$(snapshot)
+apt_ok update
+apt_ok install -y catalogo-cd catalogo-cd-dbgsym
+for package in catalogo-cd catalogo-cd-dbgsym; do
+    [ "$(installed_version $package)" = "$version" ] ||
+        fail "apt installed $package $(installed_version $package), not $version"
+done
+transcripts "$version"
+line=$(in_root gdb -batch -ex 'info line main' /usr/bin/catalogo-cd 2>&1)
+[[ $line =~ ^Line\ [0-9]+\ of\ \"[^\"]*main\.cpp\" ]] ||
+    fail "gdb with catalogo-cd-dbgsym does not find main() in main.cpp: $line"
+echo "installed $version: the transcripts pass; gdb: $line"
+
+# The arm64 index, with arm64 a foreign architecture of the root.
+in_root dpkg --add-architecture arm64
+apt_ok update
+arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p')
+[ "$arm64" = "$version" ] && echo "the arm64 index: catalogo-cd:arm64 $arm64" ||
+    fail "apt finds catalogo-cd:arm64 at [$arm64], not $version"
+in_root dpkg --remove-architecture arm64
+
+# The next version, made of the same files by the same step, signed by the
+# same key: the patch number raised in each package's control fields.
+next=${version%.*}.$((${version##*.} + 1))
+mkdir -p "$scratch/next-debs"
+for deb in "$repository"/pool/main/c/catalogo-cd/*.deb; do
+    unpacked=$scratch/unpacked
+    rm -rf "$unpacked"
+    dpkg-deb -R "$deb" "$unpacked"
+    sed -i "s/^Version: $version\$/Version: $next/; s/(= $version)/(= $next)/" "$unpacked/DEBIAN/control"
+    base=$(basename "$deb")
+    dpkg-deb --root-owner-group -Zxz -b "$unpacked" "$scratch/next-debs/${base/_${version}_/_${next}_}" >/dev/null
+done
+epoch=$(sed -n 's/^Date: //p' "$repository/dists/stable/Release" | date -f - +%s)
+bash "$make_repository" make "$scratch/next" "$epoch" - "$scratch"/next-debs/*.deb
+bash "$make_repository" sign "$scratch/next" "$CATALOGO_GPG_KEY"
+serve "$scratch/next"
+apt_ok update
+apt_ok upgrade -y
+for package in catalogo-cd catalogo-cd-dbgsym; do
+    [ "$(installed_version $package)" = "$next" ] ||
+        fail "apt upgrade left $package at $(installed_version $package), not $next"
+done
+transcripts "$next"
+echo "upgraded to $next: the transcripts pass"
+
+# Removed, then purged: no file of the packages stays.
+files=$(in_root dpkg -L catalogo-cd catalogo-cd-dbgsym | sort -u)
+apt_ok remove -y catalogo-cd catalogo-cd-dbgsym
+left=$(while read -r file; do
+    if [ -f "$root$file" ] || [ -L "$root$file" ]; then echo "$file"; fi
+done <<<"$files")
+[ -z "$left" ] || fail "apt remove left these files behind: $left"
+apt_ok purge -y catalogo-cd catalogo-cd-dbgsym
+[ -z "$(in_root dpkg-query -W -f '${db:Status-Status}' catalogo-cd 2>/dev/null | grep -v not-installed)" ] ||
+    fail "dpkg still knows catalogo-cd after apt purge"
+if diff -u <(echo "$before") <(snapshot) >"$scratch/purge.diff"; then
+    echo "removed and purged: the root is as before"
+else
+    cat "$scratch/purge.diff"
+    fail "the root differs from before the install after apt purge"
+fi
+
+# What apt must refuse, each a copy of the repository with one fault.
+refused() {
+    local what=$1 reason=$2
+    shift 2
+    local output
+    if output=$(in_root apt-get "$@" 2>&1) || ! grep -q "$reason" <<<"$output"; then
+        echo "$output"
+        fail "apt-get $* accepted the repository $what, or not for: $reason"
+    else
+        echo "refused, the repository $what: $(grep -m1 "$reason" <<<"$output")"
+    fi
+}
+variant() {
+    rm -rf "$scratch/variant"
+    cp -a "$repository" "$scratch/variant"
+    serve "$scratch/variant"
+}
+# One byte of FILE changed, its size kept.
+flip_byte() {
+    printf '\xff' | dd of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) conv=notrunc status=none
+}
+
+gnupg=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
+GNUPGHOME=$gnupg gpg --batch --quiet --passphrase '' --quick-generate-key 'Another key <other@example.invalid>' \
+    ed25519 sign never 2>/dev/null
+variant
+GNUPGHOME=$gnupg bash "$make_repository" sign "$scratch/variant" 'Another key'
+GNUPGHOME=$gnupg gpgconf --kill all
+rm -rf "$gnupg"
+refused "signed by another key" "NO_PUBKEY\|is not signed" update
+
+variant
+for index in "$scratch"/variant/dists/stable/main/binary-amd64/Packages*; do flip_byte "$index"; done
+refused "with a byte of its Packages changed" "Hash Sum mismatch\|File has unexpected size" update
+
+variant
+flip_byte "$scratch/variant/pool/main/c/catalogo-cd/catalogo-cd_${version}_amd64.deb"
+apt_ok update
+refused "with a byte of a .deb changed" "Hash Sum mismatch" install -y catalogo-cd
+
+variant
+rm "$scratch"/variant/dists/stable/InRelease "$scratch"/variant/dists/stable/Release.gpg
+refused "unsigned" "is not signed\|does not have a Release file" update
+
+exit "$failed"
