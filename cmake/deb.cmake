@@ -28,16 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CATALOGO_DEB_ARCHITECTURE})
 set(CPACK_DEBIAN_FILE_NAME ${PROJECT_NAME}_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The vendor begins the field, as it begins the changelog's signature line.
-string(SUBSTRING "${CATALOGO_VENDOR}" 0 1 first)
-string(SUBSTRING "${CATALOGO_VENDOR}" 1 -1 rest)
-string(TOUPPER "${first}" first)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${first}${rest} <${CATALOGO_CONTACT}>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CATALOGO_MAINTAINER}")
 # The summary, the project's description, is its first line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "catalogo-cd is an interactive console program with Italian texts. It asks
-for the title, author, duration, price and percentage of price increase of
-three CDs, then shows the data of the chosen one together with its price
-after the increase.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CATALOGO_LONG_DESCRIPTION}")
 # Depends comes from the libraries the program really links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # md5sums and the other control files 0644 whatever the builder's umask.

@@ -3,9 +3,25 @@
 # through cmake/cpack.sh, which fixes the umask; the tests that make a
 # package again call the same command.
 
+# OUT is TEXT with its first letter a capital, as a package's maintainer
+# and an RPM's summary begin.
+function(catalogo_capitalize out text)
+  string(SUBSTRING "${text}" 0 1 first)
+  string(SUBSTRING "${text}" 1 -1 rest)
+  string(TOUPPER "${first}" first)
+  set(${out} "${first}${rest}" PARENT_SCOPE)
+endfunction()
+
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "${CATALOGO_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Who makes the Linux packages, as their maintainer or packager fields say.
+catalogo_capitalize(CATALOGO_MAINTAINER "${CATALOGO_VENDOR} <${CATALOGO_CONTACT}>")
+# What the Linux packages say of the program beyond their summary.
+set(CATALOGO_LONG_DESCRIPTION "catalogo-cd is an interactive console program with Italian texts. It asks
+for the title, author, duration, price and percentage of price increase of
+three CDs, then shows the data of the chosen one together with its price
+after the increase.")
 set(CPACK_STRIP_FILES ON)
 # Every package carries the changelog's date, whoever makes it and whenever.
 set(CPACK_CATALOGO_SOURCE_DATE_EPOCH "${CATALOGO_SOURCE_DATE_EPOCH}")

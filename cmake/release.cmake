@@ -24,6 +24,8 @@ set(presets
   arm64-deb      # the Debian package for arm64
   tarball        # the tarball for any Linux on x86_64
   arm64-tarball  # the tarball for any Linux on aarch64
+  rpm            # the RPM for x86_64
+  arm64-rpm      # the RPM for aarch64
   windows)       # the Windows ZIP and installer
 # the source archive and the bill of materials (below).
 
@@ -83,26 +85,37 @@ file(WRITE "${dist}/SHA256SUMS" "${sums}")
 file(CHMOD_RECURSE "${dist}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 message(STATUS "The release: ${dist}")
 
-# The apt repository, beside dist/ in apt/, made of dist/'s .debs and dated
-# by the changelog; its address is the releaser's setting.
+# The package repositories, beside dist/: apt/ made of dist/'s .debs, rpm/
+# of its RPMs, both dated by the changelog. The releaser's setting
+# CATALOGO_REPOSITORY_URL is where they are published, as URL/apt and
+# URL/rpm, which the files that users install name.
 set(apt "${release}/apt")
+set(rpm "${release}/rpm")
 file(STRINGS "${build}/deb/CPackConfig.cmake" epoch REGEX "^set\\(CPACK_CATALOGO_SOURCE_DATE_EPOCH ")
 string(REGEX REPLACE "[^0-9]" "" epoch "${epoch}")
 file(GLOB debs "${dist}/*.deb")
+file(GLOB rpms "${dist}/*.rpm")
 set(url -)
+set(apt_url -)
+set(rpm_url -)
 if(DEFINED ENV{CATALOGO_REPOSITORY_URL})
   set(url "$ENV{CATALOGO_REPOSITORY_URL}")
+  set(apt_url "${url}/apt")
+  set(rpm_url "${url}/rpm")
 else()
-  message(STATUS "The apt repository has no catalogo-cd.sources: CATALOGO_REPOSITORY_URL names "
-    "no address to publish it at.")
+  message(STATUS "The repositories have no catalogo-cd.sources and catalogo-cd.repo: "
+    "CATALOGO_REPOSITORY_URL names no address to publish them at.")
 endif()
-run(bash cmake/apt-repository.sh make "${apt}" ${epoch} "${url}" ${debs})
+run(bash cmake/apt-repository.sh make "${apt}" ${epoch} "${apt_url}" ${debs})
+run(bash cmake/dnf-repository.sh make "${rpm}" ${epoch} "${rpm_url}" ${rpms})
 
 # dist/ holds what the tests expect, SHA256SUMS checks it, and the bill of
 # materials is whole and names what the tests expect each program to link.
 run(bash tests/release/check-dist.sh "${dist}" "${version}" tests/release/dist.txt)
 # Debian's own python3 finds Debian's python3-license-expression.
 run(/usr/bin/python3 tests/release/check-sbom.py "${dist}/${name}.spdx.json" "${dist}")
+# The RPMs hold the tarballs' programs, byte for byte.
+run(bash tests/release/check-same-programs.sh "${dist}" "${release}/programs")
 # The source archive builds and tests the program on its own.
 run(bash tests/release/check-source.sh "${dist}/${name}.tar.gz" "${release}/unpacked")
 
@@ -126,29 +139,36 @@ run(reprotest --vary=-all,+environment,+build_path,+kernel,+aslr,+num_cpus,+home
   "${commands}" "build/*/packages/catalogo-cd*")
 run(bash tests/release/check-rebuild.sh "${dist}" "${store}/control/source-root/build"
   SHA256SUMS ${name}.tar.gz ${name}.spdx.json)
-# The repository made again of the rebuilt .debs: the same unsigned files.
+# The repositories made again of the rebuilt packages: the same unsigned files.
 file(GLOB_RECURSE debs "${store}/control/source-root/build/*.deb")
-run(bash cmake/apt-repository.sh make "${release}/apt-rebuilt" ${epoch} "${url}" ${debs})
+file(GLOB_RECURSE rpms "${store}/control/source-root/build/*.rpm")
+run(bash cmake/apt-repository.sh make "${release}/apt-rebuilt" ${epoch} "${apt_url}" ${debs})
+run(bash cmake/dnf-repository.sh make "${release}/rpm-rebuilt" ${epoch} "${rpm_url}" ${rpms})
 run(diff -r "${apt}" "${release}/apt-rebuilt")
-message(STATUS "The apt repository made of the rebuilt .debs has the same bytes.")
+run(diff -r "${rpm}" "${release}/rpm-rebuilt")
+message(STATUS "The repositories made of the rebuilt packages have the same bytes.")
 
-# Last, the signatures of SHA256SUMS and of the apt repository, and their
-# checks: gpgv's, and apt's own, in a throwaway Debian root, as a user walks
-# it from install to upgrade to removal.
+# Last, the signatures of SHA256SUMS and of the repositories (the RPMs are
+# signed in their trees), and their checks: gpgv's, and apt's and dnf's own,
+# each in a throwaway root, as a user walks it from install to upgrade to
+# removal.
 if(DEFINED ENV{CATALOGO_GPG_KEY})
   run(gpg --batch --yes --local-user "$ENV{CATALOGO_GPG_KEY}" --armor --detach-sign
     --output "${dist}/SHA256SUMS.asc" "${dist}/SHA256SUMS")
   run(bash tests/release/check-signatures.sh "${dist}" "${release}/signatures")
   run(bash cmake/apt-repository.sh sign "${apt}" "$ENV{CATALOGO_GPG_KEY}")
+  run(bash cmake/dnf-repository.sh sign "${rpm}" "$ENV{CATALOGO_GPG_KEY}")
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT url STREQUAL "-" AND uid STREQUAL "0")
-    run(bash tests/release/check-apt-repository.sh "${apt}" "${release}/apt-test"
-      "${build}/default/tests/catalogo-cd-tests")
+    set(runner "${build}/default/tests/catalogo-cd-tests")
+    run(bash tests/release/check-apt-repository.sh "${apt}" "${release}/apt-test" "${runner}")
+    run(bash tests/release/check-dnf-repository.sh "${rpm}" "${build}/rpm/tests/package/next"
+      "${release}/rpm-test" "${runner}")
   else()
-    message(STATUS "The apt repository is not tried: that takes root (mmdebstrap, chroot) "
-      "and its catalogo-cd.sources (CATALOGO_REPOSITORY_URL).")
+    message(STATUS "The repositories are not tried: that takes root (a throwaway root, chroot) "
+      "and their catalogo-cd.sources and catalogo-cd.repo (CATALOGO_REPOSITORY_URL).")
   endif()
 else()
-  message(STATUS "The release and its apt repository are unsigned: CATALOGO_GPG_KEY names no "
-    "key to sign SHA256SUMS and the repository's Release with.")
+  message(STATUS "The release and its repositories are unsigned: CATALOGO_GPG_KEY names no "
+    "key to sign SHA256SUMS, the RPMs and the repositories' indices with.")
 endif()

@@ -169,7 +169,7 @@ def main():
                 relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
                 relationships.append((package, "GENERATED_FROM", program))
                 continue
-            package = file_package(artifact, "INSTALL" if artifact.endswith((".deb", ".msi"))
+            package = file_package(artifact, "INSTALL" if artifact.endswith((".deb", ".rpm", ".msi"))
                                    else "ARCHIVE", "Made by the %s preset." % preset)
             relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
             relationships.append((package, "CONTAINS", program))

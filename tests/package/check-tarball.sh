@@ -20,19 +20,6 @@ if ! tar -xzf "$tarball" -C "$work" "$top/bin/catalogo-cd"; then
     fail "no program $top/bin/catalogo-cd to check"
     exit 1
 fi
-program=$work/$top/bin/catalogo-cd
-if grep -q INTERP <<<"$(readelf -lW "$program")"; then
-    fail "the program names a dynamic loader (INTERP)"
-fi
-dynamic=$(readelf -d "$program")
-if grep -q NEEDED <<<"$dynamic"; then
-    fail "the program needs shared libraries: $(grep NEEDED <<<"$dynamic" | tr -s ' ')"
-fi
-# hardening-check takes a static PIE for a shared library: readelf shows the
-# PIE flag, full RELRO and immediate binding.
-grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "the program is not a PIE"
-grep -q 'BIND_NOW' <<<"$dynamic" || fail "the program has no immediate binding"
-grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || fail "the program has no RELRO"
-check_stripped "$program"
+check_static_pie "$work/$top/bin/catalogo-cd"
 [ "$failed" = 0 ] && echo "checked: $artifact"
 exit "$failed"

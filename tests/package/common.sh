@@ -42,3 +42,22 @@ check_stripped() {
         fail "the program is not stripped"
     fi
 }
+
+# Fails unless the program is a hardened static PIE, with no dynamic loader
+# and no shared library, and stripped. hardening-check takes a static PIE
+# for a shared library: readelf shows the PIE flag, full RELRO and immediate
+# binding.
+check_static_pie() {
+    local program=$1 dynamic
+    if grep -q INTERP <<<"$(readelf -lW "$program")"; then
+        fail "the program names a dynamic loader (INTERP)"
+    fi
+    dynamic=$(readelf -d "$program")
+    if grep -q NEEDED <<<"$dynamic"; then
+        fail "the program needs shared libraries: $(grep NEEDED <<<"$dynamic" | tr -s ' ')"
+    fi
+    grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "the program is not a PIE"
+    grep -q 'BIND_NOW' <<<"$dynamic" || fail "the program has no immediate binding"
+    grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || fail "the program has no RELRO"
+    check_stripped "$program"
+}

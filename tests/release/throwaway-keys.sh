@@ -13,7 +13,9 @@ mkdir -p "$folder/authenticode"
 GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
 export GNUPGHOME
 
-gpg --batch --quiet --passphrase '' --quick-generate-key \
+# The RPMs' signatures carry the changelog's date, which a signature must not
+# predate its key by: like a releaser's, the key is older than any release.
+gpg --batch --quiet --passphrase '' --faked-system-time 20000101T000000 --quick-generate-key \
     'Throwaway release key <release@example.invalid>' rsa3072 sign never 2>/dev/null
 fingerprint=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
 

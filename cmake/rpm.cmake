@@ -1,0 +1,72 @@
+# The RPM package for Fedora, RHEL, openSUSE and their kin: the tarball's
+# program (static-pie.cmake), so that one package installs on every RPM
+# distribution with no library dependency, with the manual pages and
+# documents in the FHS places and the licence in /usr/share/licenses, marked
+# %license. Made by CPack's RPM generator, which runs rpmbuild; signed, where
+# the releaser names an OpenPGP key, by cmake/sign-rpm.sh.
+
+include(cmake/static-pie.cmake)
+
+find_program(CATALOGO_RPMBUILD rpmbuild)
+find_program(CATALOGO_PYTHON python3)
+if(NOT CATALOGO_RPMBUILD OR NOT CATALOGO_PYTHON)
+  message(FATAL_ERROR "The RPM is made by rpmbuild, and its %changelog by python3: install the "
+    "Debian packages rpm and python3.")
+endif()
+set(CATALOGO_URL "https://catalogo-cd.example.org" CACHE STRING
+  "The project's page, which the RPM names as its URL")
+
+set(CPACK_GENERATOR RPM)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_RPM_FILE_NAME
+  ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.${CMAKE_SYSTEM_PROCESSOR}.rpm)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_URL "${CATALOGO_URL}")
+catalogo_capitalize(CPACK_RPM_PACKAGE_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CATALOGO_LONG_DESCRIPTION}")
+# The program needs nothing of the system: rpm's own requirements alone. Its
+# automatic ones would name the dynamic loader's rtld(GNU_HASH) for a static
+# PIE, which an RPM distribution without glibc lacks.
+set(CPACK_RPM_PACKAGE_AUTOREQPROV no)
+# Its files have their places in the file system: no relocation.
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+# The folders of the system, which the package must not own.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1
+  /usr/share/man/it /usr/share/man/it/man1 /usr/share/licenses)
+set(licence_dir share/licenses/${PROJECT_NAME})
+catalogo_install_files(${licence_dir} LICENSE)
+set(CPACK_RPM_USER_FILELIST "%license /usr/${licence_dir}/LICENSE")
+
+# The changelog is the Debian one, in %changelog's form.
+set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
+execute_process(COMMAND ${CATALOGO_PYTHON} "${PROJECT_SOURCE_DIR}/cmake/rpm-changelog.py"
+  "${PROJECT_SOURCE_DIR}/packaging/debian/changelog" ${CPACK_RPM_PACKAGE_RELEASE}
+  "${CPACK_RPM_CHANGELOG_FILE}" COMMAND_ERROR_IS_FATAL ANY)
+
+# The same bytes whoever builds and whenever: no build host, every time the
+# changelog's (SOURCE_DATE_EPOCH, which cpack-environment.cmake sets), and
+# the program as the install rules made it: rpmbuild's own stripping,
+# debug packages and build-id links would change it or add to it.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CATALOGO_MAINTAINER}
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _build_id_links none
+%define debug_package %{nil}
+%define __os_install_post %{nil}")
+
+# Signed with the releaser's key, named in the environment, once CPack has
+# made it; every package command signs it the same way.
+set(CATALOGO_GPG_KEY "$ENV{CATALOGO_GPG_KEY}" CACHE STRING
+  "The OpenPGP key that signs the RPM; empty for none")
+if(CATALOGO_GPG_KEY)
+  set(CPACK_CATALOGO_GPG_KEY "${CATALOGO_GPG_KEY}")
+  set(CPACK_CATALOGO_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/sign-rpm.cmake")
+  message(STATUS "Signed with OpenPGP key ${CATALOGO_GPG_KEY}")
+endif()
+
+set(CATALOGO_PACKAGE_FILES ${CPACK_RPM_FILE_NAME})
+set(CATALOGO_PROGRAM ${CMAKE_INSTALL_BINDIR}/catalogo-cd)
