@@ -20,7 +20,8 @@ set(debug_dir usr/lib/debug/.build-id/${CMAKE_MATCH_1})
 set(debug_file ${debug_dir}/${CMAKE_MATCH_2}.debug)
 
 file(REMOVE_RECURSE "${STAGE}")
-file(MAKE_DIRECTORY "${STAGE}/DEBIAN" "${STAGE}/${debug_dir}")
+get_filename_component(output_dir "${OUTPUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${STAGE}/DEBIAN" "${STAGE}/${debug_dir}" "${output_dir}")
 execute_process(COMMAND "${OBJCOPY}" --only-keep-debug --compress-debug-sections
   "${PROGRAM}" "${STAGE}/${debug_file}" COMMAND_ERROR_IS_FATAL ANY)
 file(MD5 "${STAGE}/${debug_file}" md5)
