@@ -18,6 +18,7 @@
 set -euo pipefail
 repository=$(realpath "$1") scratch=$2 runner=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/repository-common.sh"
 make_repository=$here/../../cmake/apt-repository.sh
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -55,20 +56,9 @@ serve() {
     rm -rf "$root"/var/lib/apt/lists/*
 }
 serve "$repository"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server --bind 127.0.0.1 --directory "$www" "$port" >"$scratch/http.log" 2>&1 &
-server=$!
+start_server "$www"
 trap 'kill $server' EXIT
 url=http://127.0.0.1:$port/apt
-python3 - "$url/dists/stable/Release" <<'END'
-import sys, time, urllib.request
-for _ in range(50):
-    try:
-        urllib.request.urlopen(sys.argv[1])
-        break
-    except OSError:
-        time.sleep(0.1)
-END
 
 # As the README says, with the release's address replaced by this server's.
 in_root install -d -m 0755 /etc/apt/keyrings
@@ -180,19 +170,7 @@ refused() {
         echo "refused, the repository $what: $(grep -m1 "$reason" <<<"$output")"
     fi
 }
-variant() {
-    rm -rf "$scratch/variant"
-    cp -a "$repository" "$scratch/variant"
-    serve "$scratch/variant"
-}
-# One byte of FILE changed, its size kept.
-flip_byte() {
-    printf '\xff' | dd of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) conv=notrunc status=none
-}
-
-gnupg=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
-GNUPGHOME=$gnupg gpg --batch --quiet --passphrase '' --quick-generate-key 'Another key <other@example.invalid>' \
-    ed25519 sign never 2>/dev/null
+gnupg=$(another_key)
 variant
 GNUPGHOME=$gnupg bash "$make_repository" sign "$scratch/variant" 'Another key'
 GNUPGHOME=$gnupg gpgconf --kill all

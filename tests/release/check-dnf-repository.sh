@@ -23,6 +23,7 @@ set -euo pipefail
 umask 022
 repository=$(realpath "$1") next_rpms=$(realpath "$2") scratch=$3 runner=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/repository-common.sh"
 make_repository=$here/../../cmake/dnf-repository.sh
 sign_rpm=$here/../../cmake/sign-rpm.sh
 name=catalogo-cd
@@ -137,9 +138,7 @@ serve() {
     dnf_root --quiet clean metadata packages >/dev/null
 }
 serve "$repository"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server --bind 127.0.0.1 --directory "$www" "$port" >"$scratch/http.log" 2>&1 &
-server=$!
+start_server "$www"
 # The server, and the agents that gpg starts for dnf's keyrings in the root.
 stop() {
     kill "$server"
@@ -278,24 +277,9 @@ refused() {
         dnf_root --quiet -y remove "$name" >/dev/null
     fi
 }
-variant() {
-    rm -rf "$scratch/variant"
-    cp -a "$repository" "$scratch/variant"
-    serve "$scratch/variant"
-}
-# One byte of FILE changed, its size kept.
-flip_byte() {
-    printf '\xff' | dd of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) conv=notrunc status=none
-}
-
 # The packages signed by another key, in metadata made and signed as the
 # release's: dnf checks each package against the keys that gpgkey names.
-# Like the releaser's, the key is older than the changelog's date, which
-# the packages' signatures carry.
-gnupg=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
-GNUPGHOME=$gnupg gpg --batch --quiet --passphrase '' --faked-system-time 20000101T000000 \
-    --quick-generate-key 'Another key <other@example.invalid>' \
-    ed25519 sign never 2>/dev/null
+gnupg=$(another_key)
 mkdir -p "$scratch/other-rpms"
 cp "$repository"/Packages/*.rpm "$scratch/other-rpms/"
 GNUPGHOME=$gnupg quietly bash "$sign_rpm" 'Another key' "$epoch" "$scratch"/other-rpms/*.rpm
