@@ -59,7 +59,7 @@ VENDOR_ID, DISTRO = os_release()
 
 
 def purl(name, version, architecture):
-    """A Debian package's URL, as the purl specification's deb type has it."""
+    """A Debian package's URL, in the form of purl's deb type."""
     at = "@" + quote(version, safe="") if version else ""
     return "pkg:deb/%s/%s%s?arch=%s&distro=%s" % (VENDOR_ID, name, at, architecture, DISTRO)
 
