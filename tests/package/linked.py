@@ -11,28 +11,40 @@ import subprocess
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "linked-packages.txt")
 
 
+def lines():
+    """The words of each line of the table, comments left out."""
+    with open(TABLE, encoding="utf-8") as file:
+        for line in file:
+            words = line.split("#")[0].split()
+            if words:
+                yield words
+
+
+def presets():
+    """The presets the table has a line for, in its order."""
+    return [words[0] for words in lines()]
+
+
 def expected(preset):
     """(static, runtime) of PRESET's line: static a list of (pattern,
     binary, architecture), binary and architecture None where not given;
     runtime a list of package names."""
-    with open(TABLE, encoding="utf-8") as file:
-        for line in file:
-            words = line.split("#")[0].split()
-            if not words or words[0] != preset:
-                continue
-            fields, key = {"static:": [], "runtime:": []}, None
-            for word in words[1:]:
-                if word in fields:
-                    key = word
-                else:
-                    fields[key].append(word)
-            static = []
-            for entry in fields["static:"]:
-                source, _, binary = entry.partition("=")
-                binary, _, architecture = binary.partition(":")
-                pattern = re.sub(r"-N(?=-|$)", "-[0-9]+", re.escape(source).replace(r"\-", "-"))
-                static.append((pattern, binary or None, architecture or None))
-            return static, fields["runtime:"]
+    for words in lines():
+        if words[0] != preset:
+            continue
+        fields, key = {"static:": [], "runtime:": []}, None
+        for word in words[1:]:
+            if word in fields:
+                key = word
+            else:
+                fields[key].append(word)
+        static = []
+        for entry in fields["static:"]:
+            source, _, binary = entry.partition("=")
+            binary, _, architecture = binary.partition(":")
+            pattern = re.sub(r"-N(?=-|$)", "-[0-9]+", re.escape(source).replace(r"\-", "-"))
+            static.append((pattern, binary or None, architecture or None))
+        return static, fields["runtime:"]
     raise SystemExit("%s has no line for the preset %s" % (TABLE, preset))
 
 

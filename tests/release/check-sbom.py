@@ -146,12 +146,10 @@ def main():
             "%s %s" % (program["SPDXID"], message)))
         runtime = sorted(package["name"] for package in
                          related.get((program["SPDXID"], "DYNAMIC_LINK"), []))
-        if runtime != sorted(linked.expected(preset)[1]):
-            fail("%s runs with %s, not %s" % (program["SPDXID"], runtime,
-                                              sorted(linked.expected(preset)[1])))
-    with open(linked.TABLE, encoding="utf-8") as file:
-        wanted = sorted(line.split()[0] for line in file if line.strip() and
-                        not line.startswith("#"))
+        wanted_runtime = sorted(linked.expected(preset)[1])
+        if runtime != wanted_runtime:
+            fail("%s runs with %s, not %s" % (program["SPDXID"], runtime, wanted_runtime))
+    wanted = sorted(linked.presets())
     if sorted(presets) != wanted:
         fail("the bill holds the programs of %s, not of %s" % (sorted(presets), wanted))
     if failures:
