@@ -1,8 +1,8 @@
 # What a Linux user installs, from any tree: the program, its manual pages in
 # English and Italian, and its documents. The packages are made of the same.
-# Sets CATALOGO_MAN_PAGES, the pages for their lints, and
-# CATALOGO_COMPRESSED_DOCS, the files the target catalogo-compressed-docs
-# makes, which a package waits for.
+# Sets CATALOGO_MAN_PAGES, the pages for their lints; the target
+# catalogo-compressed-docs makes their compressed copies and the changelog's,
+# which a package waits for.
 
 include(GNUInstallDirs)
 
@@ -29,15 +29,15 @@ if(NOT CATALOGO_GZIP)
   message(FATAL_ERROR "The manual pages are installed compressed: install gzip (Debian package gzip).")
 endif()
 configure_file(packaging/debian/changelog packaging/debian/changelog COPYONLY)
-set(CATALOGO_COMPRESSED_DOCS)
+set(compressed)
 foreach(file IN LISTS CATALOGO_MAN_PAGES ITEMS "${PROJECT_BINARY_DIR}/packaging/debian/changelog")
   add_custom_command(OUTPUT "${file}.gz"
     COMMAND ${CATALOGO_GZIP} -9nkf "${file}"
     DEPENDS "${file}"
     VERBATIM)
-  list(APPEND CATALOGO_COMPRESSED_DOCS "${file}.gz")
+  list(APPEND compressed "${file}.gz")
 endforeach()
-add_custom_target(catalogo-compressed-docs ALL DEPENDS ${CATALOGO_COMPRESSED_DOCS})
+add_custom_target(catalogo-compressed-docs ALL DEPENDS ${compressed})
 
 catalogo_install_files(${CMAKE_INSTALL_MANDIR}/man1 "${PROJECT_BINARY_DIR}/man/catalogo-cd.1.gz")
 # The program speaks Italian: `man -L it catalogo-cd` finds the Italian page.

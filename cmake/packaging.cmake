@@ -55,12 +55,14 @@ set(CATALOGO_CPACK_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/cpack.sh" ${CATALOG
   "${CMAKE_CPACK_COMMAND}" "${PROJECT_BINARY_DIR}/CPackConfig.cmake")
 set(files ${CATALOGO_PACKAGE_FILES})
 list(TRANSFORM files PREPEND "${CATALOGO_PACKAGES_DIR}/")
+# The package depends on every file the install rules take, as they recorded
+# them, configured and generated ones included; on the target that makes
+# the compressed pages and changelog too, so that they are made once, not a
+# second time beside it.
 set(docs)
 if(TARGET catalogo-compressed-docs)
-  set(docs catalogo-compressed-docs ${CATALOGO_COMPRESSED_DOCS})
+  set(docs catalogo-compressed-docs)
 endif()
-# The package depends on every file the install rules take, as they recorded
-# them, configured and generated ones included.
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
 add_custom_command(OUTPUT ${files}
   COMMAND ${CATALOGO_CPACK_COMMAND} "${CATALOGO_PACKAGES_DIR}"
