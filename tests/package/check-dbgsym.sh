@@ -39,11 +39,21 @@ same "the files" "./$debug_file" "$(dpkg-deb -c "$dbgsym" | awk '$1 !~ /^d/ { pr
 if [ -e "$work/$debug_file" ] && ! grep -q 'main\.cpp' <<<"$(readelf --debug-dump=decodedline "$work/$debug_file")"; then
     fail "the debug file's line table does not name main.cpp"
 fi
+# gdb looks for the debug file as it loads the program, so the folder is set
+# before (-iex); an empty folder in its place must leave main() without a
+# line, or the check would pass on a machine that holds the file elsewhere.
+where_is_main() {
+    "$gdb" -nx -batch -iex "set debug-file-directory $1" -ex 'info line main' \
+        "$work/usr/bin/catalogo-cd" 2>&1
+}
 if [ -n "$gdb" ]; then
-    line=$("$gdb" -batch -ex "set debug-file-directory $work/usr/lib/debug" -ex 'info line main' \
-        "$work/usr/bin/catalogo-cd" 2>&1)
+    line=$(where_is_main "$work/usr/lib/debug")
     [[ $line =~ ^Line\ [0-9]+\ of\ \"[^\"]*main\.cpp\" ]] ||
         fail "gdb does not find main() in main.cpp with the debug symbols: $line"
+    mkdir "$work/no-debug"
+    line=$(where_is_main "$work/no-debug")
+    [[ $line != *main.cpp* ]] ||
+        fail "gdb names main.cpp without the debug symbols, so it reads them from elsewhere: $line"
 fi
 [ "$failed" = 0 ] && echo "checked: $artifact"
 exit "$failed"
