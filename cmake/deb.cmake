@@ -35,22 +35,14 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CATALOGO_LONG_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # md5sums and the other control files 0644 whatever the builder's umask.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CATALOGO_PACKAGE_FILES ${CPACK_DEBIAN_FILE_NAME})
 set(CATALOGO_PROGRAM usr/${CMAKE_INSTALL_BINDIR}/catalogo-cd)
 
 # Its debug symbols, in a package of their own beside it, made from the
-# unstripped program. CATALOGO_DBGSYM_ARGUMENTS make one when
-# `cmake -DVERSION=... -DSTAGE=... -DOUTPUT=...` precedes them: the build's,
-# and the next version's of the tests.
-set(CATALOGO_DBGSYM_ARGUMENTS "-DPROGRAM=$<TARGET_FILE:catalogo-cd>"
+# unstripped program once CPack has made the .deb (cpack-post-build.cmake).
+set(CPACK_CATALOGO_DBGSYM_ARGUMENTS "-DPROGRAM=${PROJECT_BINARY_DIR}/catalogo-cd"
   "-DOBJCOPY=${CMAKE_OBJCOPY}" "-DREADELF=${CMAKE_READELF}" -DNAME=${PROJECT_NAME}
   -DARCHITECTURE=${CATALOGO_DEB_ARCHITECTURE} "-DMAINTAINER=${CPACK_DEBIAN_PACKAGE_MAINTAINER}"
   -DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH} -P "${PROJECT_SOURCE_DIR}/cmake/make-dbgsym.cmake")
-set(CATALOGO_DBGSYM_FILE
-  "${PROJECT_BINARY_DIR}/packages/${PROJECT_NAME}-dbgsym_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb")
-add_custom_command(OUTPUT "${CATALOGO_DBGSYM_FILE}"
-  COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} "-DSTAGE=${PROJECT_BINARY_DIR}/dbgsym"
-          "-DOUTPUT=${CATALOGO_DBGSYM_FILE}" ${CATALOGO_DBGSYM_ARGUMENTS}
-  DEPENDS catalogo-cd cmake/make-dbgsym.cmake
-  VERBATIM)
-add_custom_target(catalogo-dbgsym ALL DEPENDS "${CATALOGO_DBGSYM_FILE}")
+set(CATALOGO_PACKAGE_FILES ${CPACK_DEBIAN_FILE_NAME}
+  ${PROJECT_NAME}-dbgsym_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb)
+set(CATALOGO_PACKAGE_DEPENDS cmake/make-dbgsym.cmake)

@@ -1,7 +1,10 @@
-# The package of this tree (CATALOGO_PACKAGE), made by CPack from the install
-# rules when the tree builds, into packages/. CPack is called here alone,
-# through cmake/cpack.sh, which fixes the umask; the tests that make a
-# package again call the same command.
+# The packages of this tree (CATALOGO_PACKAGE), made by CPack from the install
+# rules when the tree builds, into packages/, with what follows from each of
+# them (cpack-post-build.cmake). CPack is called here alone, through
+# cmake/cpack.sh, which fixes the umask; the tests that make the packages
+# again, or at the next version, call the same command. What the release and
+# its bill of materials need of the tree is written once, into
+# release-facts.json.
 
 # OUT is TEXT with its first letter a capital, as a package's maintainer
 # and an RPM's summary begin.
@@ -23,39 +26,39 @@ for the title, author, duration, price and percentage of price increase of
 three CDs, then shows the data of the chosen one together with its price
 after the increase.")
 set(CPACK_STRIP_FILES ON)
-# Every package carries the changelog's date, whoever makes it and whenever.
+# Every package carries the changelog's date, whoever makes it and whenever,
+# and is named after the version it is made at (cpack-config.cmake).
 set(CPACK_CATALOGO_SOURCE_DATE_EPOCH "${CATALOGO_SOURCE_DATE_EPOCH}")
-set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-environment.cmake")
+set(CPACK_CATALOGO_VERSION "${PROJECT_VERSION}")
+set(CPACK_CATALOGO_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-config.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack-post-build.cmake")
 # CPack installs into its own staging folder and builds nothing: the package
 # command below depends on what it packs, and a test that packs again must
 # not rebuild the tree under another test's feet.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CATALOGO_PACKAGES_DIR "${PROJECT_BINARY_DIR}/packages")
-# The package's own settings: generator, the program's flags, and
-# CATALOGO_PACKAGE_FILES, what CPack makes of it in packages/;
+# The package's own settings: generators, the program's flags, and
+# CATALOGO_PACKAGE_FILES, the packages made in packages/;
+# CATALOGO_PACKAGE_DEPENDS, the files the post-build steps read;
 # CATALOGO_CPACK_LAUNCHER, what CPack runs under; CATALOGO_PROGRAM, where the
 # program lies in the package; CATALOGO_NOTICES, the third-party notices it
 # installs, if any.
 set(CATALOGO_CPACK_LAUNCHER)
 set(CATALOGO_NOTICES)
+set(CATALOGO_PACKAGE_DEPENDS)
 include(cmake/${CATALOGO_PACKAGE}.cmake)
 include(cmake/third-party.cmake)
-# CPack's configuration file keeps the package's facts; the release's bill
-# of materials reads them there, beside the link map and the packages.
-set(CPACK_CATALOGO_PRESET "${CATALOGO_PRESET}")
-set(CPACK_CATALOGO_PROGRAM "${CATALOGO_PROGRAM}")
-set(CPACK_CATALOGO_PACKAGES_DIR "${CATALOGO_PACKAGES_DIR}")
-set(CPACK_CATALOGO_LINK_MAP "${CATALOGO_LINK_MAP}")
-set(CPACK_CATALOGO_BUILD_TOOLS "${CMAKE_CXX_COMPILER};${CMAKE_LINKER};${CMAKE_COMMAND}")
 include(CPack)
 
-# `CATALOGO_CPACK_COMMAND FOLDER` makes this tree's package in FOLDER.
+# `CATALOGO_CPACK_COMMAND FOLDER` makes this tree's packages in FOLDER; with
+# `-D CPACK_PACKAGE_VERSION=VERSION` before FOLDER, at that version.
 set(CATALOGO_CPACK_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/cpack.sh" ${CATALOGO_CPACK_LAUNCHER}
-  "${CMAKE_CPACK_COMMAND}" "${PROJECT_BINARY_DIR}/CPackConfig.cmake")
+  "${CMAKE_CPACK_COMMAND}" --config "${PROJECT_BINARY_DIR}/CPackConfig.cmake")
 set(files ${CATALOGO_PACKAGE_FILES})
 list(TRANSFORM files PREPEND "${CATALOGO_PACKAGES_DIR}/")
-# The package depends on every file the install rules take, as they recorded
+# The packages depend on every file the install rules take, as they recorded
 # them, configured and generated ones included; on the target that makes
 # the compressed pages and changelog too, so that they are made once, not a
 # second time beside it.
@@ -66,8 +69,40 @@ endif()
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
 add_custom_command(OUTPUT ${files}
   COMMAND ${CATALOGO_CPACK_COMMAND} "${CATALOGO_PACKAGES_DIR}"
-  DEPENDS catalogo-cd ${docs} ${installed}
-          "${PROJECT_BINARY_DIR}/CPackConfig.cmake" "${CPACK_PROJECT_CONFIG_FILE}" cmake/cpack.sh
+  DEPENDS catalogo-cd ${docs} ${installed} ${CATALOGO_PACKAGE_DEPENDS}
+          "${PROJECT_BINARY_DIR}/CPackConfig.cmake" "${CPACK_PROJECT_CONFIG_FILE}"
+          "${CPACK_POST_BUILD_SCRIPTS}" cmake/cpack.sh
   VERBATIM)
 add_custom_target(catalogo-package ALL DEPENDS ${files})
-message(STATUS "Package: ${files}")
+message(STATUS "Packages: ${files}")
+
+# What the release and its bill of materials read of this tree, written
+# here alone: the version and its date, the preset, the packages, the
+# program's path in them, the link map and the tools that built it.
+# Every value a JSON string, or a list of them.
+function(catalogo_json out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  set(${out} "\"${value}\"" PARENT_SCOPE)
+endfunction()
+set(facts "{}")
+foreach(fact IN ITEMS
+    "name;${PROJECT_NAME}" "version;${PROJECT_VERSION}" "vendor;${CATALOGO_VENDOR}"
+    "sourceDateEpoch;${CATALOGO_SOURCE_DATE_EPOCH}" "preset;${CATALOGO_PRESET}"
+    "program;${CATALOGO_PROGRAM}" "linkMap;${CATALOGO_LINK_MAP}"
+    "packages;${files}" "tools;${CMAKE_CXX_COMPILER};${CMAKE_LINKER};${CMAKE_COMMAND}")
+  list(POP_FRONT fact key)
+  if(key MATCHES "^(packages|tools)$")
+    set(values)
+    foreach(value IN LISTS fact)
+      catalogo_json(value "${value}")
+      list(APPEND values "${value}")
+    endforeach()
+    list(JOIN values ", " values)
+    string(JSON facts SET "${facts}" ${key} "[${values}]")
+  else()
+    catalogo_json(value "${fact}")
+    string(JSON facts SET "${facts}" ${key} "${value}")
+  endif()
+endforeach()
+file(WRITE "${PROJECT_BINARY_DIR}/release-facts.json" "${facts}\n")

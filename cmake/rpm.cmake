@@ -1,11 +1,9 @@
-# The RPM package for Fedora, RHEL, openSUSE and their kin: the tarball's
-# program (static-pie.cmake), so that one package installs on every RPM
-# distribution with no library dependency, with the manual pages and
+# The RPM for Fedora, RHEL, openSUSE and their kin, packed with the tarball
+# (tarball.cmake) from its program, so that one package installs on every
+# RPM distribution with no library dependency, with the manual pages and
 # documents in the FHS places and the licence in /usr/share/licenses, marked
 # %license. Made by CPack's RPM generator, which runs rpmbuild; signed, where
 # the releaser names an OpenPGP key, by cmake/sign-rpm.sh.
-
-include(cmake/static-pie.cmake)
 
 find_program(CATALOGO_RPMBUILD rpmbuild)
 find_program(CATALOGO_PYTHON python3)
@@ -16,8 +14,6 @@ endif()
 set(CATALOGO_URL "https://catalogo-cd.example.org" CACHE STRING
   "The project's page, which the RPM names as its URL")
 
-set(CPACK_GENERATOR RPM)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_RPM_FILE_NAME
@@ -36,7 +32,9 @@ set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1
   /usr/share/man/it /usr/share/man/it/man1 /usr/share/licenses)
 set(licence_dir share/licenses/${PROJECT_NAME})
-catalogo_install_files(${licence_dir} LICENSE)
+# The tarball has its licence in the README's place; only the RPM installs
+# this component (cpack-config.cmake).
+catalogo_install_files(${licence_dir} LICENSE COMPONENT rpm)
 set(CPACK_RPM_USER_FILELIST "%license /usr/${licence_dir}/LICENSE")
 
 # The changelog is the Debian one, in %changelog's form.
@@ -58,15 +56,10 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CATALOGO_MAINTAINER}
 %define __os_install_post %{nil}")
 
 # Signed with the releaser's key, named in the environment, once CPack has
-# made it; every package command signs it the same way.
+# made it (cpack-post-build.cmake); every package command signs it the same way.
 set(CATALOGO_GPG_KEY "$ENV{CATALOGO_GPG_KEY}" CACHE STRING
   "The OpenPGP key that signs the RPM; empty for none")
 if(CATALOGO_GPG_KEY)
   set(CPACK_CATALOGO_GPG_KEY "${CATALOGO_GPG_KEY}")
-  set(CPACK_CATALOGO_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/sign-rpm.cmake")
   message(STATUS "Signed with OpenPGP key ${CATALOGO_GPG_KEY}")
 endif()
-
-set(CATALOGO_PACKAGE_FILES ${CPACK_RPM_FILE_NAME})
-set(CATALOGO_PROGRAM ${CMAKE_INSTALL_BINDIR}/catalogo-cd)

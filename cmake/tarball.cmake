@@ -1,23 +1,23 @@
-# The tarball for any Linux distribution: the hardened static PIE
-# (static-pie.cmake), with its manual pages and documents, in one
-# folder laid out as an install prefix: unpacked into ~/.local without that
-# folder, it installs for one user. Named after the processor as uname -m
-# names it.
+# The packages for any Linux distribution, made of one build of one program,
+# the hardened static PIE (static-pie.cmake): the tarball, and the RPM
+# (rpm.cmake). CPack packs both from the same install, each with its own
+# layout (cpack-config.cmake): the tarball one folder laid out as an install
+# prefix, which unpacked into ~/.local without that folder installs for one
+# user, named after the processor as uname -m names it; the RPM the FHS
+# places under /usr, and the licence in /usr/share/licenses.
 
 include(cmake/static-pie.cmake)
 
-set(CPACK_GENERATOR TGZ)
+set(CPACK_GENERATOR TGZ RPM)
 # A tarball keeps the owners of the files it packs: under fakeroot every
-# entry is root's, whoever builds.
+# entry is root's, whoever builds. rpmbuild takes the owners from the spec.
 find_program(CATALOGO_FAKEROOT fakeroot)
 if(NOT CATALOGO_FAKEROOT)
   message(FATAL_ERROR "The tarball's entries are made root's by fakeroot: install fakeroot.")
 endif()
 set(CATALOGO_CPACK_LAUNCHER ${CATALOGO_FAKEROOT})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}-linux)
-# The folder is the install prefix rather than CPack's top-level folder, so
-# that it is an entry of its own, made 0755 like every other directory.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_PACKAGING_INSTALL_PREFIX /${CPACK_PACKAGE_FILE_NAME})
-set(CATALOGO_PACKAGE_FILES ${CPACK_PACKAGE_FILE_NAME}.tar.gz)
 set(CATALOGO_PROGRAM ${CMAKE_INSTALL_BINDIR}/catalogo-cd)
+
+include(cmake/rpm.cmake)
+set(CATALOGO_PACKAGE_FILES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CPACK_RPM_FILE_NAME})

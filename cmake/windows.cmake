@@ -1,10 +1,7 @@
 # The Windows package: catalogo-cd.exe, with its version details, manifest and
 # icon, standing on its own (no C++ runtime or threads DLL beside it), in a
 # ZIP with the read-me and the licence, and in an installer made of the ZIP's
-# files. Sets CATALOGO_PACKAGE_FILES to CPack's part, the ZIP;
-# CATALOGO_UPGRADE_CODE; and CATALOGO_MSI_ARGUMENTS, which make an installer
-# of the ZIP's files when `cmake -DVERSION=... -DSTAGE=... -DOUTPUT=...`
-# precedes them: the build's, and the upgrade test's next version.
+# files once CPack has made it (cpack-post-build.cmake, make-msi.cmake).
 
 find_program(CATALOGO_PYTHON python3)
 find_program(CATALOGO_WIXL wixl)
@@ -78,29 +75,19 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(package ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
-set(CATALOGO_PACKAGE_FILES ${package}.zip)
+set(CATALOGO_PACKAGE_FILES ${package}.zip ${package}.msi)
 set(CATALOGO_PROGRAM catalogo-cd.exe)
 
-# The installer, made of the ZIP's files once CPack has made it. The
-# installer's UpgradeCode names the program across all its versions: it must
-# never change, or a new version would install beside the old one instead of
-# replacing it.
+# The installer's UpgradeCode names the program across all its versions: it
+# must never change, or a new version would install beside the old one
+# instead of replacing it.
 set(CATALOGO_UPGRADE_CODE 6F0C3F5E-2B1D-4C57-9A41-3D1E8C7B5A20)
 set(wxs "${PROJECT_SOURCE_DIR}/packaging/windows/catalogo-cd.wxs")
-set(make_msi "${PROJECT_SOURCE_DIR}/cmake/make-msi.cmake")
-set(CATALOGO_MSI_ARGUMENTS
+set(CPACK_CATALOGO_MSI_ARGUMENTS
   "-DWXS=${wxs}" "-DICON=${CATALOGO_ICON}" "-DWIXL=${CATALOGO_WIXL}"
   "-DMSIBUILD=${CATALOGO_MSIBUILD}" "-DFAKETIME=${CATALOGO_FAKETIME}"
   "-DNAME=${CATALOGO_DISPLAY_NAME}" "-DVENDOR=${CATALOGO_VENDOR}"
   "-DDESCRIPTION=${CATALOGO_DESCRIPTION_IT}" "-DUPGRADE_CODE=${CATALOGO_UPGRADE_CODE}"
-  "-DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}" "-DZIP=${CATALOGO_PACKAGES_DIR}/${package}.zip"
-  ${sign_arguments} -P "${make_msi}")
-set(msi "${CATALOGO_PACKAGES_DIR}/${package}.msi")
-add_custom_command(OUTPUT "${msi}"
-  COMMAND ${CMAKE_COMMAND} "-DVERSION=${PROJECT_VERSION}" "-DSTAGE=${PROJECT_BINARY_DIR}/msi-files"
-          "-DOUTPUT=${msi}" ${CATALOGO_MSI_ARGUMENTS}
-  DEPENDS "${CATALOGO_PACKAGES_DIR}/${package}.zip" "${wxs}" "${make_msi}" "${CATALOGO_ICON}"
-  VERBATIM)
-add_custom_target(catalogo-msi ALL DEPENDS "${msi}")
-# The ZIP is made once, by the package's own target, before the installer.
-add_dependencies(catalogo-msi catalogo-package)
+  "-DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}" ${sign_arguments}
+  -P "${PROJECT_SOURCE_DIR}/cmake/make-msi.cmake")
+set(CATALOGO_PACKAGE_DEPENDS "${wxs}" cmake/make-msi.cmake cmake/authenticode.cmake "${CATALOGO_ICON}")

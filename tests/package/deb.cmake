@@ -9,9 +9,9 @@ set(debian_name_of_aarch64 arm64)
 set(arch ${debian_name_of_${CMAKE_SYSTEM_PROCESSOR}})
 
 add_test(NAME deb.deb
-  COMMAND bash ${here}/check-deb.sh ${package} ${PROJECT_VERSION} ${arch}
+  COMMAND bash ${here}/check-deb.sh ${deb} ${PROJECT_VERSION} ${arch}
           ${here}/deb-contents.txt ${here}/deb-control.txt)
-add_test(NAME deb.deb-extract COMMAND bash ${here}/extract-deb.sh ${package} ${work}/extracted)
+add_test(NAME deb.deb-extract COMMAND bash ${here}/extract-deb.sh ${deb} ${work}/extracted)
 set_tests_properties(deb.deb-extract PROPERTIES FIXTURES_SETUP deb-extracted)
 set(groups transcripts)
 if(CMAKE_CROSSCOMPILING)
@@ -26,11 +26,11 @@ if(NOT CMAKE_CROSSCOMPILING)
   find_program(CATALOGO_GDB gdb)
   set(gdb ${CATALOGO_GDB})
 endif()
-add_test(NAME deb.dbgsym COMMAND bash ${here}/check-dbgsym.sh ${CATALOGO_DBGSYM_FILE} ${package} ${gdb})
+add_test(NAME deb.dbgsym COMMAND bash ${here}/check-dbgsym.sh ${dbgsym} ${deb} ${gdb})
 
 find_program(CATALOGO_LINTIAN lintian)
 if(CATALOGO_LINTIAN)
-  add_test(NAME deb.lintian COMMAND ${CATALOGO_LINTIAN} --fail-on error,warning ${package})
+  add_test(NAME deb.lintian COMMAND ${CATALOGO_LINTIAN} --fail-on error,warning ${deb})
 else()
   catalogo_add_skipped(deb.lintian "lintian not found (Debian package lintian)")
 endif()

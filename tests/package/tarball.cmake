@@ -4,11 +4,11 @@
 # in a native tree its program alone runs in an empty root.
 
 add_test(NAME tarball.contents
-  COMMAND bash ${here}/check-tarball.sh ${package} ${here}/tarball-contents.txt)
+  COMMAND bash ${here}/check-tarball.sh ${tarball} ${here}/tarball-contents.txt)
 
 # Unpacked with the README's command into a prefix of its own.
 set(unpacked ${work}/prefix)
-add_test(NAME tarball.unpack COMMAND bash ${here}/unpack-tarball.sh ${package} ${unpacked})
+add_test(NAME tarball.unpack COMMAND bash ${here}/unpack-tarball.sh ${tarball} ${unpacked})
 set_tests_properties(tarball.unpack PROPERTIES FIXTURES_SETUP tarball-unpacked)
 add_runs(tarball.unpacked tarball-unpacked ${unpacked}/bin/catalogo-cd transcripts conversation)
 find_program(CATALOGO_MAN man)
@@ -40,7 +40,7 @@ if(NOT CMAKE_CROSSCOMPILING)
     endif()
   endif()
   if(enter)
-    add_test(NAME tarball.root COMMAND bash ${here}/make-root.sh ${package} ${root})
+    add_test(NAME tarball.root COMMAND bash ${here}/make-root.sh ${tarball} ${root})
     set_tests_properties(tarball.root PROPERTIES FIXTURES_SETUP tarball-root)
     catalogo_add_suite(tarball.chroot GROUPS transcripts
       COMMAND ${CATALOGO_ENV} -i ${enter} /catalogo-cd FIXTURES tarball-root)
