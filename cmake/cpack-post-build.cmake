@@ -1,17 +1,18 @@
 # Run by CPack once it has made a package (CPACK_POST_BUILD_SCRIPTS), at the
-# version it made it: what follows from each package, made beside it, so that
-# one package command makes all of a tree's packages at any version.
+# version it made it, before it copies the package from its staging folder
+# to the packages' (CPACK_PACKAGE_DIRECTORY): what follows from each package,
+# made beside it there, so that one package command makes all of a tree's
+# packages at any version.
 #   a .deb   its debug symbols package (make-dbgsym.cmake)
 #   an RPM   its signature, with the releaser's key where there is one (sign-rpm.sh)
 #   the ZIP  the installer of its files (make-msi.cmake)
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-  get_filename_component(folder "${package}" DIRECTORY)
   if(package MATCHES "\\.deb$")
     execute_process(
       COMMAND ${CMAKE_COMMAND} -DVERSION=${CPACK_PACKAGE_VERSION}
               "-DSTAGE=${CPACK_TOPLEVEL_DIRECTORY}/dbgsym"
-              "-DOUTPUT=${folder}/${CPACK_PACKAGE_NAME}-dbgsym_${CPACK_PACKAGE_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb"
+              "-DOUTPUT=${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_NAME}-dbgsym_${CPACK_PACKAGE_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb"
               ${CPACK_CATALOGO_DBGSYM_ARGUMENTS}
       COMMAND_ERROR_IS_FATAL ANY)
   elseif(package MATCHES "\\.rpm$" AND CPACK_CATALOGO_GPG_KEY)
@@ -19,11 +20,11 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
       COMMAND bash "${CPACK_CATALOGO_SOURCE_DIR}/cmake/sign-rpm.sh" "${CPACK_CATALOGO_GPG_KEY}"
               "${CPACK_CATALOGO_SOURCE_DATE_EPOCH}" "${package}"
       COMMAND_ERROR_IS_FATAL ANY)
-  elseif(package MATCHES "(.*)\\.zip$")
+  elseif(package MATCHES "([^/]*)\\.zip$")
     execute_process(
       COMMAND ${CMAKE_COMMAND} -DVERSION=${CPACK_PACKAGE_VERSION}
               "-DSTAGE=${CPACK_TOPLEVEL_DIRECTORY}/msi" "-DZIP=${package}"
-              "-DOUTPUT=${CMAKE_MATCH_1}.msi" ${CPACK_CATALOGO_MSI_ARGUMENTS}
+              "-DOUTPUT=${CPACK_PACKAGE_DIRECTORY}/${CMAKE_MATCH_1}.msi" ${CPACK_CATALOGO_MSI_ARGUMENTS}
       COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endforeach()

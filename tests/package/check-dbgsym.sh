@@ -43,8 +43,9 @@ fi
 # before (-iex); an empty folder in its place must leave main() without a
 # line, or the check would pass on a machine that holds the file elsewhere.
 where_is_main() {
+    # gdb's status tells nothing here: its answer does.
     "$gdb" -nx -batch -iex "set debug-file-directory $1" -ex 'info line main' \
-        "$work/usr/bin/catalogo-cd" 2>&1
+        "$work/usr/bin/catalogo-cd" 2>&1 || true
 }
 if [ -n "$gdb" ]; then
     line=$(where_is_main "$work/usr/lib/debug")
