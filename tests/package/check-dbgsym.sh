@@ -36,7 +36,7 @@ Build-Ids: $build_id" "$(for name in Package Version Architecture Depends Sectio
 done)"
 same "the files" "./$debug_file" "$(dpkg-deb -c "$dbgsym" | awk '$1 !~ /^d/ { print $NF }')"
 
-if [ -e "$work/$debug_file" ] && ! grep -q 'main\.cpp' <<<"$(readelf --debug-dump=decodedline "$work/$debug_file")"; then
+if [ -e "$work/$debug_file" ] && ! grep -q 'main\.cpp' <<<"$(readelf --debug-dump=decodedline "$work/$debug_file" 2>/dev/null)"; then
     fail "the debug file's line table does not name main.cpp"
 fi
 # gdb looks for the debug file as it loads the program, so the folder is set
