@@ -20,12 +20,10 @@ set(dist "${release}/dist")
 
 # What a release holds: the packages of these presets' trees,
 set(presets
-  deb            # the Debian package for this machine, amd64
-  arm64-deb      # the Debian package for arm64
-  tarball        # the tarball for any Linux on x86_64
-  arm64-tarball  # the tarball for any Linux on aarch64
-  rpm            # the RPM for x86_64
-  arm64-rpm      # the RPM for aarch64
+  deb            # the Debian package for this machine, amd64, and its debug symbols
+  arm64-deb      # the Debian package for arm64, and its debug symbols
+  tarball        # the tarball and the RPM for any Linux on x86_64
+  arm64-tarball  # the tarball and the RPM for any Linux on aarch64
   windows)       # the Windows ZIP and installer
 # the source archive and the bill of materials (below).
 
@@ -50,27 +48,35 @@ endif()
 run(${CMAKE_COMMAND} --preset default)
 run(${CMAKE_COMMAND} --build --preset default --target catalogo-cd-tests)
 
-# Each preset's tree from nothing, with its tests; its packages land in dist/.
+# Each preset's tree from nothing, with its tests; the packages it names in
+# its release-facts.json land in dist/, and the release's version and date
+# are those its trees give.
 file(REMOVE_RECURSE "${dist}")
 file(MAKE_DIRECTORY "${dist}")
-set(trees)
+set(facts_files)
 foreach(preset IN LISTS presets)
   file(REMOVE_RECURSE "${build}/${preset}")
   run(${CMAKE_COMMAND} --workflow --preset ${preset})
-  file(GLOB packages LIST_DIRECTORIES false "${build}/${preset}/packages/*")
-  file(COPY ${packages} DESTINATION "${dist}")
-  list(APPEND trees "${build}/${preset}")
+  set(facts_file "${build}/${preset}/release-facts.json")
+  file(READ "${facts_file}" facts)
+  string(JSON count LENGTH "${facts}" packages)
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    string(JSON package GET "${facts}" packages ${index})
+    file(COPY "${package}" DESTINATION "${dist}")
+  endforeach()
+  list(APPEND facts_files "${facts_file}")
 endforeach()
-file(STRINGS "${build}/default/CMakeCache.txt" version REGEX "^CMAKE_PROJECT_VERSION:")
-string(REGEX REPLACE ".*=" "" version "${version}")
+string(JSON version GET "${facts}" version)
+string(JSON epoch GET "${facts}" sourceDateEpoch)
 set(name catalogo-cd-${version})
 
 # The source archive: the committed files in one folder, as `git archive`
 # writes them for the commit, compressed without a name or time stamp.
 run(sh -c "git archive --format=tar --prefix=\"$1/\" HEAD | gzip -9n >\"$2\""
   sh ${name} "${dist}/${name}.tar.gz")
-# The bill of materials, from each tree's link map and packages.
-run(python3 cmake/sbom.py "${dist}" "${dist}/${name}.spdx.json" ${name}.tar.gz ${trees})
+# The bill of materials, from each tree's facts, link map and packages.
+run(python3 cmake/sbom.py "${dist}" "${dist}/${name}.spdx.json" ${name}.tar.gz ${facts_files})
 
 # SHA256SUMS, as `sha256sum` writes it in the C locale; every file readable
 # by anyone, whatever the umask.
@@ -91,8 +97,6 @@ message(STATUS "The release: ${dist}")
 # URL/rpm, which the files that users install name.
 set(apt "${release}/apt")
 set(rpm "${release}/rpm")
-file(STRINGS "${build}/deb/CPackConfig.cmake" epoch REGEX "^set\\(CPACK_CATALOGO_SOURCE_DATE_EPOCH ")
-string(REGEX REPLACE "[^0-9]" "" epoch "${epoch}")
 file(GLOB debs "${dist}/*.deb")
 file(GLOB rpms "${dist}/*.rpm")
 set(url -)
@@ -114,8 +118,6 @@ run(bash cmake/dnf-repository.sh make "${rpm}" ${epoch} "${rpm_url}" ${rpms})
 run(bash tests/release/check-dist.sh "${dist}" "${version}" tests/release/dist.txt)
 # Debian's own python3 finds Debian's python3-license-expression.
 run(/usr/bin/python3 tests/release/check-sbom.py "${dist}/${name}.spdx.json" "${dist}")
-# The RPMs hold the tarballs' programs, byte for byte.
-run(bash tests/release/check-same-programs.sh "${dist}" "${release}/programs")
 # The source archive builds and tests the program on its own.
 run(bash tests/release/check-source.sh "${dist}/${name}.tar.gz" "${release}/unpacked")
 
@@ -162,7 +164,7 @@ if(DEFINED ENV{CATALOGO_GPG_KEY})
   if(NOT url STREQUAL "-" AND uid STREQUAL "0")
     set(runner "${build}/default/tests/catalogo-cd-tests")
     run(bash tests/release/check-apt-repository.sh "${apt}" "${release}/apt-test" "${runner}")
-    run(bash tests/release/check-dnf-repository.sh "${rpm}" "${build}/rpm/tests/package/next"
+    run(bash tests/release/check-dnf-repository.sh "${rpm}" "${build}/tarball/tests/next-version"
       "${release}/rpm-test" "${runner}")
   else()
     message(STATUS "The repositories are not tried: that takes root (a throwaway root, chroot) "

@@ -4,12 +4,12 @@ file of the release with its SHA-256; the program in each package; each
 Debian package linked statically into that program, read from its tree's
 linker map, with the Debian source package it is built from; the Debian
 packages a .deb's program runs with, from its Depends; the tools that built
-it. A tree's facts (name, version, vendor, preset, the program's path, the
-map, the tools) are those its build gave CPack, in CPackConfig.cmake. The
-creation time is the changelog's date, so that a rebuild gives the same
-bytes.
+it. A tree's facts (name, version, vendor, date, preset, its packages, the
+program's path in them, the map, the tools) are those its build wrote in
+its release-facts.json. The creation time is the changelog's date, so that
+a rebuild gives the same bytes.
 
-usage: sbom.py DIST OUTPUT SOURCE-ARCHIVE TREE...
+usage: sbom.py DIST OUTPUT SOURCE-ARCHIVE FACTS...
 """
 
 import hashlib
@@ -33,15 +33,10 @@ def sha256(path):
         return hashlib.sha256(file.read()).hexdigest()
 
 
-def cpack_config(tree):
-    """The set(CPACK_... "value") lines of a tree's CPackConfig.cmake."""
-    facts = {}
-    with open(os.path.join(tree, "CPackConfig.cmake"), encoding="utf-8") as file:
-        for line in file:
-            match = re.fullmatch(r'set\((CPACK_[A-Z0-9_]+) "(.*)"\)\n', line)
-            if match:
-                facts[match.group(1)] = match.group(2)
-    return facts
+def tree_facts(path):
+    """What a tree's build wrote for the release in its release-facts.json."""
+    with open(path, encoding="utf-8") as file:
+        return json.load(file)
 
 
 def os_release():
@@ -98,11 +93,11 @@ def runtime_packages(deb):
 def main():
     if len(sys.argv) < 5:
         sys.exit(__doc__)
-    dist, output, source_archive, trees = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-    configs = [cpack_config(tree) for tree in trees]
-    first = configs[0]
-    name, version = first["CPACK_PACKAGE_NAME"], first["CPACK_PACKAGE_VERSION"]
-    supplier = "Organization: " + first["CPACK_PACKAGE_VENDOR"]
+    dist, output, source_archive = sys.argv[1], sys.argv[2], sys.argv[3]
+    trees = [tree_facts(path) for path in sys.argv[4:]]
+    first = trees[0]
+    name, version = first["name"], first["version"]
+    supplier = "Organization: " + first["vendor"]
 
     packages = {}
     relationships = []
@@ -142,8 +137,8 @@ def main():
     source = file_package(source_archive, "SOURCE",
                           "The source of every program of the release.")
     relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", source))
-    for config in configs:
-        preset = config["CPACK_CATALOGO_PRESET"]
+    for tree in trees:
+        preset = tree["preset"]
         program = add({
             "SPDXID": spdx_id("Program", preset),
             "name": name,
@@ -155,13 +150,11 @@ def main():
             "licenseDeclared": "MIT",
             "copyrightText": "NOASSERTION",
             "primaryPackagePurpose": "APPLICATION",
-            "comment": "%s, as the %s preset builds it." % (config["CPACK_CATALOGO_PROGRAM"],
-                                                             preset),
+            "comment": "%s, as the %s preset builds it." % (tree["program"], preset),
         })
         relationships.append((program, "GENERATED_FROM", source))
-        made = config["CPACK_CATALOGO_PACKAGES_DIR"]
-        for artifact in sorted(name for name in os.listdir(made)
-                               if os.path.isfile(os.path.join(made, name))):
+        for made in sorted(tree["packages"], key=os.path.basename):
+            artifact = os.path.basename(made)
             if "-dbgsym_" in artifact:
                 # The program's debugging sections, not the program.
                 package = file_package(artifact, "INSTALL", "The debug symbols of the program "
@@ -175,16 +168,16 @@ def main():
             relationships.append((package, "CONTAINS", program))
             if artifact.endswith(".deb"):
                 architecture = subprocess.run(
-                    ["dpkg-deb", "-f", os.path.join(made, artifact), "Architecture"],
+                    ["dpkg-deb", "-f", made, "Architecture"],
                     check=True, capture_output=True, text=True).stdout.strip()
-                for library, constraint in runtime_packages(os.path.join(made, artifact)):
+                for library, constraint in runtime_packages(made):
                     runtime = add(debian_package(
                         library, None, architecture, primaryPackagePurpose="LIBRARY",
                         comment="The .deb's Depends: %s." % constraint))
                     relationships.append((program, "DYNAMIC_LINK", runtime))
-        for record in third_party.components(config["CPACK_CATALOGO_LINK_MAP"]):
+        for record in third_party.components(tree["linkMap"]):
             relationships.append((program, "STATIC_LINK", installed(record)))
-        for tool in config["CPACK_CATALOGO_BUILD_TOOLS"].split(";"):
+        for tool in tree["tools"]:
             package = third_party.owner(os.path.realpath(tool))
             if package is None:
                 sys.exit("no installed package ships the tool " + tool)
@@ -194,7 +187,7 @@ def main():
             relationships.append((tool_id, "BUILD_TOOL_OF", program))
 
     created = time.strftime("%Y-%m-%dT%H:%M:%SZ",
-                            time.gmtime(int(first["CPACK_CATALOGO_SOURCE_DATE_EPOCH"])))
+                            time.gmtime(int(first["sourceDateEpoch"])))
     # The same release names the same document: the namespace follows from
     # its files' checksums.
     digest = hashlib.sha256("".join(
