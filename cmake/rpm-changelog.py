@@ -8,33 +8,39 @@ usage: rpm-changelog.py CHANGELOG RELEASE OUTPUT
 """
 
 import email.utils
-import subprocess
 import sys
 import time
 
+try:
+    from debian.changelog import Changelog
+except ImportError:
+    sys.exit("The RPM's %changelog is read with Debian's python3-debian: install it, and run "
+             "this with Debian's /usr/bin/python3 (a build tree configured before names the "
+             "python3 found then: configure it with -DCATALOGO_PYTHON=/usr/bin/python3).")
+
 
 def entries(changelog):
-    """(version, maintainer, timestamp, items) of every entry, newest first."""
-    text = subprocess.run(["dpkg-parsechangelog", "-l", changelog, "--all", "--format", "rfc822"],
-                          check=True, capture_output=True, text=True).stdout
-    for stanza in filter(None, text.split("\n\n")):
-        fields, key = {}, None
-        for line in stanza.split("\n"):
-            if line.startswith(" "):
-                fields[key] += "\n" + line[1:]
-            else:
-                key, _, value = line.partition(":")
-                fields[key] = value.strip()
-        # Changes: the entry's own heading, a " ." line, then its items.
+    """(version, maintainer, timestamp, items) of every entry, newest first,
+    read by python3-debian, which refuses a line that the changelog's format
+    does not allow; an item is its lines, the first without its `* `. A line
+    before the first item (such as `[ Name ]`) is left out; a blank line
+    before an entry's last one is a `.` of the item before it, as
+    dpkg-parsechangelog writes one."""
+    with open(changelog, encoding="utf-8") as file:
+        blocks = list(Changelog(file, strict=True))
+    for block in blocks:
+        lines = [line.strip() for line in block.changes()]
+        while lines and not lines[-1]:
+            lines.pop()
         items, item = [], None
-        for line in fields["Changes"].split("\n")[2:]:
-            text = line.strip()
+        for text in lines:
             if text.startswith("* "):
                 item = [text[2:]]
                 items.append(item)
-            elif text and item is not None:
-                item.append(text)
-        yield fields["Version"], fields["Maintainer"], int(fields["Timestamp"]), items
+            elif item is not None:
+                item.append(text or ".")
+        timestamp = email.utils.mktime_tz(email.utils.parsedate_tz(block.date))
+        yield str(block.version), block.author, timestamp, items
 
 
 def main():

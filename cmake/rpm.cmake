@@ -6,10 +6,11 @@
 # the releaser names an OpenPGP key, by cmake/sign-rpm.sh.
 
 find_program(CATALOGO_RPMBUILD rpmbuild)
-find_program(CATALOGO_PYTHON python3)
+# Debian's own python3 first, which imports python3-debian.
+find_program(CATALOGO_PYTHON python3 HINTS /usr/bin)
 if(NOT CATALOGO_RPMBUILD OR NOT CATALOGO_PYTHON)
   message(FATAL_ERROR "The RPM is made by rpmbuild, and its %changelog by python3: install the "
-    "Debian packages rpm and python3.")
+    "Debian packages rpm, python3 and python3-debian.")
 endif()
 set(CATALOGO_URL "https://catalogo-cd.example.org" CACHE STRING
   "The project's page, which the RPM names as its URL")

@@ -53,10 +53,52 @@ def os_release():
 VENDOR_ID, DISTRO = os_release()
 
 
-def purl(name, version, architecture):
-    """A Debian package's URL, in the form of purl's deb type."""
-    at = "@" + quote(version, safe="") if version else ""
-    return "pkg:deb/%s/%s%s?arch=%s&distro=%s" % (VENDOR_ID, name, at, architecture, DISTRO)
+# What the purl specification lets a type and a qualifier's key hold.
+PURL_TYPE = re.compile(r"[a-z.+-][a-z0-9.+-]*")
+PURL_KEY = re.compile(r"[a-z._-][a-z0-9._-]*")
+# The types whose namespace and name are not case sensitive, and so
+# lowercased.
+PURL_CASE_INSENSITIVE = {"deb"}
+
+
+def purl_encode(text):
+    """TEXT percent-encoded as a purl's components are: its UTF-8 bytes, each
+    but the unreserved characters (ASCII letters and digits, . - _ ~) and
+    the colon written %XX, upper case."""
+    return quote(text, safe=":")
+
+
+def purl(package_type, namespace, name, version=None, qualifiers=()):
+    """The package URL of these parts in the canonical form of the purl
+    specification: the type lowercased; the namespace's segments (split on
+    /, the empty ones dropped), the name, the version and each qualifier's
+    value percent-encoded (purl_encode); the qualifiers, (key, value) pairs
+    or a dict, with their keys lowercased, those of empty values dropped,
+    sorted by key. The deb type's namespace and name are lowercased too."""
+    package_type = package_type.lower()
+    if not PURL_TYPE.fullmatch(package_type):
+        raise ValueError("%r is no purl type" % package_type)
+    if not name:
+        raise ValueError("a purl needs a name")
+    if package_type in PURL_CASE_INSENSITIVE:
+        namespace, name = (namespace or "").lower(), name.lower()
+    text = "pkg:" + package_type + "/"
+    segments = [segment for segment in (namespace or "").split("/") if segment]
+    text += "".join(purl_encode(segment) + "/" for segment in segments)
+    text += purl_encode(name)
+    if version:
+        text += "@" + purl_encode(version)
+    pairs, keys = {}, set()
+    for key, value in dict(qualifiers).items():
+        key = key.lower()
+        if not PURL_KEY.fullmatch(key) or key in keys:
+            raise ValueError("%r is no purl qualifier key, or a repeated one" % key)
+        keys.add(key)
+        if value:
+            pairs[key] = value
+    if pairs:
+        text += "?" + "&".join("%s=%s" % (key, purl_encode(pairs[key])) for key in sorted(pairs))
+    return text
 
 
 def debian_package(name, version, architecture, **fields):
@@ -70,7 +112,8 @@ def debian_package(name, version, architecture, **fields):
         "licenseDeclared": "NOASSERTION",
         "copyrightText": "NOASSERTION",
         "externalRefs": [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
-                          "referenceLocator": purl(name, version, architecture)}],
+                          "referenceLocator": purl("deb", VENDOR_ID, name, version, {
+                              "arch": architecture, "distro": DISTRO})}],
     }
     if version:
         package["versionInfo"] = version

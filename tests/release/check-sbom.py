@@ -4,12 +4,12 @@ holds the fields that SPDX 2.3 requires of a document and of each package,
 names as its creators an organisation and a tool, its relationships join
 packages it holds, its licences are valid SPDX expressions, every checksum
 matches the file of that name in DIST, every file of DIST but SHA256SUMS and
-the bill itself is described, and every Debian package carries a purl with
-its name, version, architecture and distribution. Each program names what
-tests/package/linked-packages.txt expects of its preset: the Debian
-packages it links in statically, each installed at the version named and
-built from the source package (a component of its own) that it is
-GENERATED_FROM, and the packages it runs with.
+the bill itself is described, and every Debian package carries a purl in
+the canonical form with its name, version, architecture and distribution.
+Each program names what tests/package/linked-packages.txt expects of its
+preset: the Debian packages it links in statically, each installed at the
+version named and built from the source package (a component of its own)
+that it is GENERATED_FROM, and the packages it runs with.
 
 usage: check-sbom.py SBOM DIST
 """
@@ -19,7 +19,7 @@ import json
 import os
 import re
 import sys
-from urllib.parse import unquote
+from urllib.parse import quote, unquote
 
 from license_expression import get_spdx_licensing
 
@@ -34,17 +34,37 @@ def fail(message):
     print("FAILED: " + message)
 
 
+def canonical(part):
+    """PART decoded, where it is percent-encoded as a canonical purl's
+    components are: every character but the unreserved ones (ASCII letters
+    and digits, . - _ ~) and the colon as %XX of its UTF-8 bytes, upper case,
+    and no other; else None."""
+    try:
+        text = unquote(part, errors="strict")
+    except UnicodeDecodeError:
+        return None
+    return text if quote(text, safe=":") == part else None
+
+
 def purl_fields(package):
-    """(namespace, name, version, qualifiers) of a package's purl, or None."""
+    """(namespace, name, version, qualifiers) of a package's purl, decoded,
+    or None where it has none, or one not in the canonical form: its parts
+    each percent-encoded as canonical() says, its qualifiers sorted by key."""
     for ref in package.get("externalRefs", []):
         if ref.get("referenceType") == "purl":
             match = re.fullmatch(r"pkg:deb/([^/]+)/([^@?]+)(?:@([^?]+))?\?(.*)",
                                  ref["referenceLocator"])
             if not match:
                 return None
-            qualifiers = dict(pair.split("=", 1) for pair in match.group(4).split("&"))
-            return (match.group(1), match.group(2),
-                    unquote(match.group(3)) if match.group(3) else None, qualifiers)
+            pairs = [pair.split("=", 1) for pair in match.group(4).split("&")]
+            keys = [pair[0] for pair in pairs]
+            parts = [match.group(1), match.group(2), match.group(3) or ""] + \
+                [pair[1] for pair in pairs if len(pair) == 2]
+            decoded = [canonical(part) for part in parts]
+            if None in decoded or len(decoded) != 3 + len(keys) or keys != sorted(set(keys)) or \
+                    not all(re.fullmatch(r"[a-z._-][a-z0-9._-]*", key) for key in keys):
+                return None
+            return (decoded[0], decoded[1], decoded[2] or None, dict(zip(keys, decoded[3:])))
     return None
 
 
@@ -121,7 +141,8 @@ def main():
                 fields[2] != package.get("versionInfo") or \
                 set(fields[3]) != {"arch", "distro"} or \
                 not fields[3]["distro"].startswith(fields[0] + "-"):
-            fail("%s has no purl of its name, version, arch and distro" % package["SPDXID"])
+            fail("%s has no canonical purl of its name, version, arch and distro" %
+                 package["SPDXID"])
 
     programs = [package for package in packages if package.get("primaryPackagePurpose") ==
                 "APPLICATION"]

@@ -2,9 +2,10 @@
 # licence and the third-party notices (which windows.notices checks), the
 # read-me and the licence in ASCII with CR LF line ends, and the executable
 # runs as invoker and carries the version details of DETAILS, a name and a
-# value a line, VERSION standing for the version.
+# value a line, VERSION standing for the version: check-version-details.py
+# reads them with PYTHON, Debian's python3, which imports python3-pefile.
 # usage: cmake -DZIP=... -DDIR=<where it is unpacked> -DVERSION=... -DDETAILS=...
-#              -P check-zip.cmake
+#              -DPYTHON=/usr/bin/python3 -P check-zip.cmake
 
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(zip_name "${ZIP}" NAME)
@@ -44,35 +45,9 @@ if(at EQUAL -1)
   message(SEND_ERROR "FAILED: catalogo-cd.exe: its manifest does not ask for asInvoker")
 endif()
 
-# The hex digits of TEXT in UTF-16, as the version details hold their strings.
-function(utf16 text variable)
-  string(HEX "${text}" narrow)
-  string(REGEX REPLACE "(..)" "\\100" wide "${narrow}")
-  set(${variable} "${wide}" PARENT_SCOPE)
-endfunction()
-
-# Each detail is a name, ended with a zero and padded to four bytes, then its
-# value, ended with a zero.
-file(STRINGS "${DETAILS}" details REGEX "^[^#]")
-if(NOT details)
-  message(FATAL_ERROR "FAILED: ${DETAILS}: no version details to find")
+# The version resource, read by Debian's pefile.
+execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/check-version-details.py
+  "${DIR}/catalogo-cd.exe" "${VERSION}" "${DETAILS}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(SEND_ERROR "FAILED: catalogo-cd.exe: its version details are not those of ${DETAILS}")
 endif()
-foreach(detail IN LISTS details)
-  if(NOT detail MATCHES "^([^\t]+)\t(.+)$")
-    message(FATAL_ERROR "FAILED: ${DETAILS}: '${detail}' is not a name, a tab and a value")
-  endif()
-  set(name "${CMAKE_MATCH_1}")
-  string(REPLACE "VERSION" "${VERSION}" value "${CMAKE_MATCH_2}")
-  utf16("${name}" wide_name)
-  utf16("${value}" wide_value)
-  set(found FALSE)
-  foreach(padding IN ITEMS 0000 00000000)
-    string(FIND "${exe}" "${wide_name}${padding}${wide_value}0000" at)
-    if(NOT at EQUAL -1)
-      set(found TRUE)
-    endif()
-  endforeach()
-  if(NOT found)
-    message(SEND_ERROR "FAILED: catalogo-cd.exe: its version detail ${name} is not \"${value}\"")
-  endif()
-endforeach()
