@@ -42,9 +42,10 @@ fi
 # gdb looks for the debug file as it loads the program, so the folder is set
 # before (-iex); an empty folder in its place must leave main() without a
 # line, or the check would pass on a machine that holds the file elsewhere.
+# gdb's answer is the finding: it exits 1 when it finds no main().
 where_is_main() {
     "$gdb" -nx -batch -iex "set debug-file-directory $1" -ex 'info line main' \
-        "$work/usr/bin/catalogo-cd" 2>&1
+        "$work/usr/bin/catalogo-cd" 2>&1 || true
 }
 if [ -n "$gdb" ]; then
     line=$(where_is_main "$work/usr/lib/debug")
