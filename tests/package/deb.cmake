@@ -28,6 +28,9 @@ if(NOT CMAKE_CROSSCOMPILING)
   set(gdb ${CATALOGO_GDB})
 endif()
 add_test(NAME deb.dbgsym COMMAND bash ${here}/check-dbgsym.sh ${CATALOGO_DBGSYM_FILE} ${package} ${gdb})
+# That check fails on copies of them made faulty.
+add_test(NAME deb.dbgsym-faults
+  COMMAND bash ${here}/check-dbgsym-faults.sh ${CATALOGO_DBGSYM_FILE} ${package} ${CMAKE_OBJCOPY} ${gdb})
 
 # lintian, given both packages at once (it is slow to start), tells all it
 # finds, the informational and pedantic tags too, and any tag fails the test.
