@@ -36,6 +36,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # md5sums and the other control files 0644 whatever the builder's umask.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CATALOGO_PROGRAM usr/${CMAKE_INSTALL_BINDIR}/catalogo-cd)
+# Stripped as Debian strips a program (dh_strip): CPack's strip keeps the
+# .comment section, the compiler's name and version, which Debian's programs
+# lack. This runs after it, on the installed copy alone: the build's
+# program, whose debug symbols the package beside it holds, is left whole.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:catalogo-cd>\"
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 
 # Its debug symbols, in a package of their own beside it, made from the
 # unstripped program once CPack has made the .deb (cpack-post-build.cmake).

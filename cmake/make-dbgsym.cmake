@@ -1,8 +1,10 @@
 # Makes the debug symbols package of the .deb's program, as Debian's own
 # builds do (dh_strip's -dbgsym packages): the program's debugging sections,
 # kept apart by objcopy, under /usr/lib/debug/.build-id/, where gdb finds
-# them by the program's build ID. The .deb's program is stripped by CPack
-# and left as it is; this package is made from the unstripped build.
+# them by the program's build ID; its documents are the .deb's, which it
+# depends on, through the link /usr/share/doc/NAME-dbgsym -> NAME, as
+# dh_strip makes it. The .deb's program is stripped when CPack installs it;
+# this package is made from the unstripped build.
 # usage: cmake -DPROGRAM=<the unstripped program> -DOBJCOPY=... -DREADELF=...
 #              -DNAME=<the .deb's Package> -DVERSION=... -DARCHITECTURE=...
 #              -DMAINTAINER=... -DEPOCH=<SOURCE_DATE_EPOCH> -DSTAGE=<scratch folder>
@@ -21,7 +23,8 @@ set(debug_file ${debug_dir}/${CMAKE_MATCH_2}.debug)
 
 file(REMOVE_RECURSE "${STAGE}")
 get_filename_component(output_dir "${OUTPUT}" DIRECTORY)
-file(MAKE_DIRECTORY "${STAGE}/DEBIAN" "${STAGE}/${debug_dir}" "${output_dir}")
+file(MAKE_DIRECTORY "${STAGE}/DEBIAN" "${STAGE}/${debug_dir}" "${STAGE}/usr/share/doc" "${output_dir}")
+file(CREATE_LINK ${NAME} "${STAGE}/usr/share/doc/${NAME}-dbgsym" SYMBOLIC)
 execute_process(COMMAND "${OBJCOPY}" --only-keep-debug --compress-debug-sections
   "${PROGRAM}" "${STAGE}/${debug_file}" COMMAND_ERROR_IS_FATAL ANY)
 file(MD5 "${STAGE}/${debug_file}" md5)
@@ -43,10 +46,13 @@ Build-Ids: ${build_id}
 ")
 
 # Whoever builds it, and whenever: modes as Debian's, times the changelog's,
-# every entry root's (dpkg-deb --root-owner-group).
+# every entry root's (dpkg-deb --root-owner-group). A link has no mode of
+# its own, and the documents' one points into the .deb, not this folder.
 file(GLOB_RECURSE entries LIST_DIRECTORIES true "${STAGE}/*")
 foreach(entry IN LISTS entries ITEMS "${STAGE}")
-  if(IS_DIRECTORY "${entry}")
+  if(IS_SYMLINK "${entry}")
+    continue()
+  elseif(IS_DIRECTORY "${entry}")
     file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
       GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   else()

@@ -70,7 +70,8 @@ get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
 add_custom_command(OUTPUT ${files}
   COMMAND ${CATALOGO_CPACK_COMMAND} "${CATALOGO_PACKAGES_DIR}"
   DEPENDS catalogo-cd ${docs} ${installed} ${CATALOGO_PACKAGE_DEPENDS}
-          "${PROJECT_BINARY_DIR}/CPackConfig.cmake" "${CPACK_PROJECT_CONFIG_FILE}"
+          "${PROJECT_BINARY_DIR}/CPackConfig.cmake" "${PROJECT_BINARY_DIR}/cmake_install.cmake"
+          "${CPACK_PROJECT_CONFIG_FILE}"
           "${CPACK_POST_BUILD_SCRIPTS}" cmake/cpack.sh
   VERBATIM)
 add_custom_target(catalogo-package ALL DEPENDS ${files})

@@ -3,7 +3,9 @@
 # the same name, version and architecture, and no other version; it ships
 # one file, the debug file of the .deb's program under
 # /usr/lib/debug/.build-id/ by that program's build ID, which its Build-Ids
-# field names too; the debug file's line table names main.cpp. With GDB,
+# field names too, and its documents folder is a link to the .deb's, as
+# Debian's are; every entry is root's, with Debian's modes and the .deb's
+# time; the debug file's line table names main.cpp. With GDB,
 # gdb itself, given the unpacked packages, finds the line of main().
 # usage: check-dbgsym.sh DBGSYM DEB [GDB]
 set -euo pipefail
@@ -34,7 +36,25 @@ Section: debug
 Build-Ids: $build_id" "$(for name in Package Version Architecture Depends Section Build-Ids; do
     echo "$name: $(field "$dbgsym" "$name")"
 done)"
-same "the files" "./$debug_file" "$(dpkg-deb -c "$dbgsym" | awk '$1 !~ /^d/ { print $NF }')"
+# Modes, owners and names; a link's name with its target.
+entries() {
+    dpkg-deb -c "$1" | awk '{ line = $1 " " $2; for (i = 6; i <= NF; i++) line = line " " $i; print line }'
+}
+same "the entries" "drwxr-xr-x root/root ./
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/lib/
+drwxr-xr-x root/root ./usr/lib/debug/
+drwxr-xr-x root/root ./usr/lib/debug/.build-id/
+drwxr-xr-x root/root ./${debug_file%/*}/
+-rw-r--r-- root/root ./$debug_file
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+lrwxrwxrwx root/root ./usr/share/doc/$name-dbgsym -> $name" "$(entries "$dbgsym")"
+# Dates and times, each once.
+times() {
+    dpkg-deb -c "$1" | awk '{ print $4, $5 }' | sort -u
+}
+same "the entries' times" "$(times "$deb")" "$(times "$dbgsym")"
 
 if [ -e "$work/$debug_file" ] && ! grep -q 'main\.cpp' <<<"$(readelf --debug-dump=decodedline "$work/$debug_file" 2>/dev/null)"; then
     fail "the debug file's line table does not name main.cpp"
@@ -42,6 +62,7 @@ fi
 # gdb looks for the debug file as it loads the program, so the folder is set
 # before (-iex); an empty folder in its place must leave main() without a
 # line, or the check would pass on a machine that holds the file elsewhere.
+# gdb's answer is the finding: it exits 1 when it finds no main().
 where_is_main() {
     # gdb's status tells nothing here: its answer does.
     "$gdb" -nx -batch -iex "set debug-file-directory $1" -ex 'info line main' \

@@ -1,6 +1,7 @@
 # The .deb: its files, modes, owners and control fields, its program hardened,
-# lintian; unpacked, its program runs the transcripts. In a native tree also
-# the tree installed with `cmake --install` and the manual pages' lints.
+# lintian on it and its debug symbols; unpacked, its program runs the
+# transcripts. In a native tree also the tree installed with `cmake --install`
+# and the manual pages' lints.
 
 # The architecture the .deb must name, worked out apart from the packaging's
 # own: Debian's name of the processor built for.
@@ -27,10 +28,17 @@ if(NOT CMAKE_CROSSCOMPILING)
   set(gdb ${CATALOGO_GDB})
 endif()
 add_test(NAME deb.dbgsym COMMAND bash ${here}/check-dbgsym.sh ${dbgsym} ${deb} ${gdb})
+# That check fails on copies of them made faulty.
+add_test(NAME deb.dbgsym-faults
+  COMMAND bash ${here}/check-dbgsym-faults.sh ${dbgsym} ${deb} ${CMAKE_OBJCOPY} ${gdb})
 
+# lintian, given both packages at once (it is slow to start), tells all it
+# finds, the informational and pedantic tags too, and any tag fails the test.
 find_program(CATALOGO_LINTIAN lintian)
 if(CATALOGO_LINTIAN)
-  add_test(NAME deb.lintian COMMAND ${CATALOGO_LINTIAN} --fail-on error,warning ${deb})
+  add_test(NAME deb.lintian
+    COMMAND ${CATALOGO_LINTIAN} --display-info --pedantic --fail-on error,warning,info,pedantic
+            ${deb} ${dbgsym})
 else()
   catalogo_add_skipped(deb.lintian "lintian not found (Debian package lintian)")
 endif()
