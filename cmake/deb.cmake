@@ -16,10 +16,10 @@ if(CMAKE_CROSSCOMPILING)
   list(LENGTH installed installed)
   list(LENGTH libraries wanted)
   if(NOT installed EQUAL wanted)
-    string(JOIN " " libraries ${libraries})
+    catalogo_debian_hint(hint ${libraries})
     message(FATAL_ERROR "The ${CATALOGO_DEB_ARCHITECTURE} .deb is linked against Debian's "
       "${CATALOGO_DEB_ARCHITECTURE} libraries: run `dpkg --add-architecture "
-      "${CATALOGO_DEB_ARCHITECTURE}`, `apt-get update` and install ${libraries}.")
+      "${CATALOGO_DEB_ARCHITECTURE}`, `apt-get update` and install the ${hint}.")
   endif()
 endif()
 

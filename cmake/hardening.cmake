@@ -7,8 +7,9 @@
 find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
 find_program(CATALOGO_DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT CATALOGO_DPKG_ARCHITECTURE OR NOT CATALOGO_DPKG_BUILDFLAGS)
+  catalogo_debian_hint(hint dpkg-buildflags dpkg-architecture)
   message(FATAL_ERROR "The hardened builds take Debian's flags and architecture names from "
-    "dpkg-buildflags and dpkg-architecture: install dpkg-dev.")
+    "dpkg-buildflags and dpkg-architecture: install the ${hint}.")
 endif()
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
   OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

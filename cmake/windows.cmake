@@ -8,8 +8,9 @@ find_program(CATALOGO_WIXL wixl)
 find_program(CATALOGO_MSIBUILD msibuild)
 find_program(CATALOGO_FAKETIME faketime)
 if(NOT CATALOGO_PYTHON OR NOT CATALOGO_WIXL OR NOT CATALOGO_MSIBUILD OR NOT CATALOGO_FAKETIME)
+  catalogo_debian_hint(hint python3 wixl msibuild faketime)
   message(FATAL_ERROR "The Windows package needs python3 (the icon), wixl, msibuild and faketime "
-    "(the installer): install the Debian packages python3, wixl, msitools and faketime.")
+    "(the installer): install the ${hint}.")
 endif()
 
 # One file that runs on any Windows.
@@ -58,8 +59,9 @@ set(sign_arguments)
 if(CATALOGO_AUTHENTICODE_CERTIFICATE)
   find_program(CATALOGO_OSSLSIGNCODE osslsigncode)
   if(NOT CATALOGO_OSSLSIGNCODE OR NOT CATALOGO_AUTHENTICODE_KEY)
+    catalogo_debian_hint(hint osslsigncode)
     message(FATAL_ERROR "Signing with CATALOGO_AUTHENTICODE_CERTIFICATE needs its key, "
-      "CATALOGO_AUTHENTICODE_KEY, and osslsigncode (Debian package osslsigncode).")
+      "CATALOGO_AUTHENTICODE_KEY, and osslsigncode (${hint}).")
   endif()
   set(sign_arguments "-DOSSLSIGNCODE=${CATALOGO_OSSLSIGNCODE}"
     "-DCERTIFICATE=${CATALOGO_AUTHENTICODE_CERTIFICATE}" "-DKEY=${CATALOGO_AUTHENTICODE_KEY}")
