@@ -25,7 +25,8 @@ if(CATALOGO_RPMLINT)
   # Any finding at all fails it, a warning as much as an error.
   set_tests_properties(rpm.rpmlint PROPERTIES FAIL_REGULAR_EXPRESSION "[1-9][0-9]* (errors|warnings)")
 else()
-  catalogo_add_skipped(rpm.rpmlint "rpmlint not found (Debian package rpmlint)")
+  catalogo_debian_hint(hint rpmlint)
+  catalogo_add_skipped(rpm.rpmlint "rpmlint not found (${hint})")
 endif()
 
 if(CATALOGO_GPG_KEY)

@@ -16,7 +16,8 @@ if(CATALOGO_MAN)
   add_test(NAME tarball.man COMMAND bash ${here}/check-man-path.sh ${unpacked})
   set_tests_properties(tarball.man PROPERTIES FIXTURES_REQUIRED tarball-unpacked)
 else()
-  catalogo_add_skipped(tarball.man "man not found (Debian package man-db)")
+  catalogo_debian_hint(hint man)
+  catalogo_add_skipped(tarball.man "man not found (${hint})")
 endif()
 
 # Nothing but the program in a root of its own, with an empty environment:
@@ -46,7 +47,7 @@ if(NOT CMAKE_CROSSCOMPILING)
       COMMAND ${CATALOGO_ENV} -i ${enter} /catalogo-cd FIXTURES tarball-root)
   else()
     catalogo_add_skipped(tarball.chroot
-      "neither root for chroot nor user namespaces for unshare --map-root-user (Debian package util-linux) here")
+      "neither root for chroot nor user namespaces for unshare --map-root-user here")
   endif()
 endif()
 

@@ -13,8 +13,8 @@ import sys
 try:
     import pefile
 except ImportError:
-    sys.exit("FAILED: the version details are read with pefile: install the Debian package "
-             "python3-pefile and run this with Debian's /usr/bin/python3")
+    sys.exit("FAILED: the version details are read with Debian's pefile: install the packages "
+             "of the windows line of cmake/build-depends.txt, and run this with /usr/bin/python3")
 
 # The names that winver.h gives the values of the fixed part, as the
 # resource script writes them; any other value is shown as a number.
