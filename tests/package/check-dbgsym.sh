@@ -56,7 +56,9 @@ times() {
 }
 same "the entries' times" "$(times "$deb")" "$(times "$dbgsym")"
 
-if [ -e "$work/$debug_file" ] && ! grep -q 'main\.cpp' <<<"$(readelf --debug-dump=decodedline "$work/$debug_file" 2>/dev/null)"; then
+# The package's own debug file alone: readelf would otherwise follow its build ID
+# to a copy this machine may hold under /usr/lib/debug (-wN).
+if [ -e "$work/$debug_file" ] && ! grep -q 'main\.cpp' <<<"$(readelf -wN --debug-dump=decodedline "$work/$debug_file" 2>/dev/null)"; then
     fail "the debug file's line table does not name main.cpp"
 fi
 # gdb looks for the debug file as it loads the program, so the folder is set
