@@ -19,7 +19,7 @@ set -euo pipefail
 repository=$(realpath "$1") scratch=$2 runner=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/repository-common.sh"
-make_repository=$here/../../cmake/apt-repository.sh
+repository_script=$here/../../cmake/repository.sh
 rm -rf "$scratch"
 mkdir -p "$scratch"
 scratch=$(realpath "$scratch")
@@ -129,8 +129,8 @@ for deb in "$repository"/pool/main/c/catalogo-cd/*.deb; do
     dpkg-deb --root-owner-group -Zxz -b "$unpacked" "$scratch/next-debs/${base/_${version}_/_${next}_}" >/dev/null
 done
 epoch=$(sed -n 's/^Date: //p' "$repository/dists/stable/Release" | date -f - +%s)
-bash "$make_repository" make "$scratch/next" "$epoch" - "$scratch"/next-debs/*.deb
-bash "$make_repository" sign "$scratch/next" "$CATALOGO_GPG_KEY"
+bash "$repository_script" make apt "$scratch/next" "$epoch" - "$scratch"/next-debs/*.deb
+bash "$repository_script" sign apt "$scratch/next" "$CATALOGO_GPG_KEY"
 serve "$scratch/next"
 apt_ok update
 apt_ok upgrade -y
@@ -172,7 +172,7 @@ refused() {
 }
 gnupg=$(another_key)
 variant
-GNUPGHOME=$gnupg bash "$make_repository" sign "$scratch/variant" 'Another key'
+GNUPGHOME=$gnupg bash "$repository_script" sign apt "$scratch/variant" 'Another key'
 GNUPGHOME=$gnupg gpgconf --kill all
 rm -rf "$gnupg"
 refused "signed by another key" "NO_PUBKEY\|is not signed" update

@@ -14,7 +14,7 @@
 # that key's, whose import the user declines), or unsigned.
 #
 # usage: check-dnf-repository.sh REPOSITORY NEXT-RPMS SCRATCH RUNNER
-# REPOSITORY is the release's, made and signed by dnf-repository.sh with
+# REPOSITORY is the release's, made and signed by cmake/repository.sh with
 # CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same key, with its
 # catalogo-cd.repo; NEXT-RPMS a folder of the next version's RPMs (the patch
 # number raised), unsigned; RUNNER the test runner, which drives the
@@ -24,7 +24,7 @@ umask 022
 repository=$(realpath "$1") next_rpms=$(realpath "$2") scratch=$3 runner=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/repository-common.sh"
-make_repository=$here/../../cmake/dnf-repository.sh
+repository_script=$here/../../cmake/repository.sh
 sign_rpm=$here/../../cmake/sign-rpm.sh
 name=catalogo-cd
 key_file=RPM-GPG-KEY-$name
@@ -237,8 +237,8 @@ passed "installed $version, the key imported as $fingerprint: rpm -V clean, the 
 mkdir -p "$scratch/next-rpms"
 cp "$next_rpms"/*.rpm "$scratch/next-rpms/"
 quietly bash "$sign_rpm" "$CATALOGO_GPG_KEY" "$epoch" "$scratch"/next-rpms/*.rpm
-bash "$make_repository" make "$scratch/next" "$epoch" - "$scratch"/next-rpms/*.rpm
-bash "$make_repository" sign "$scratch/next" "$CATALOGO_GPG_KEY"
+bash "$repository_script" make dnf "$scratch/next" "$epoch" - "$scratch"/next-rpms/*.rpm
+bash "$repository_script" sign dnf "$scratch/next" "$CATALOGO_GPG_KEY"
 serve "$scratch/next"
 if dnf_ok -y upgrade; then
     ! grep -q '^Importing GPG key' <<<"$output" ||
@@ -284,8 +284,8 @@ mkdir -p "$scratch/other-rpms"
 cp "$repository"/Packages/*.rpm "$scratch/other-rpms/"
 GNUPGHOME=$gnupg quietly bash "$sign_rpm" 'Another key' "$epoch" "$scratch"/other-rpms/*.rpm
 rm -rf "$scratch/variant"
-bash "$make_repository" make "$scratch/variant" "$epoch" - "$scratch"/other-rpms/*.rpm
-bash "$make_repository" sign "$scratch/variant" "$CATALOGO_GPG_KEY"
+bash "$repository_script" make dnf "$scratch/variant" "$epoch" - "$scratch"/other-rpms/*.rpm
+bash "$repository_script" sign dnf "$scratch/variant" "$CATALOGO_GPG_KEY"
 serve "$scratch/variant"
 refused "with its packages signed by another key" "are already installed but they are not correct for this package" \
     -y install "$name"
@@ -312,7 +312,7 @@ refused "with its repomd.xml signed by another key" "repomd.xml GPG signature ve
 # signature dnf offers to import the key that gpgkey names, and a user who
 # sees a fingerprint not the README's says no (-y would say yes).
 variant
-GNUPGHOME=$gnupg bash "$make_repository" sign "$scratch/variant" 'Another key'
+GNUPGHOME=$gnupg bash "$repository_script" sign dnf "$scratch/variant" 'Another key'
 refused "signed by another key, with that key's file" "repomd.xml GPG signature verification error: Bad GPG signature" \
     --assumeno install "$name"
 GNUPGHOME=$gnupg gpgconf --kill all
