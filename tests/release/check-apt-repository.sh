@@ -18,18 +18,12 @@
 set -euo pipefail
 repository=$(realpath "$1") scratch=$2 runner=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/repository-common.sh"
 repository_script=$here/../../cmake/repository.sh
 rm -rf "$scratch"
 mkdir -p "$scratch"
 scratch=$(realpath "$scratch")
 root=$scratch/root
-failed=0
-
-fail() {
-    echo "FAILED: $*"
-    failed=1
-}
+source "$here/repository-common.sh"
 
 in_root() {
     env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"
@@ -45,20 +39,13 @@ echo "made in $SECONDS s"
 rm -f "$root"/etc/apt/sources.list.d/*
 echo 'Dpkg::Use-Pty "false";' >"$root/etc/apt/apt.conf.d/90-no-pty"
 
-# The repository served from a folder whose link `apt` points at the variant
-# under test.
-www=$scratch/www
-mkdir -p "$www"
-serve() {
-    ln -sfn "$1" "$www/apt"
-    # Nothing of an earlier variant may stay in apt's lists or cache.
+# Nothing of an earlier repository may stay in apt's lists or cache.
+forget() {
     in_root apt-get clean
     rm -rf "$root"/var/lib/apt/lists/*
 }
-serve "$repository"
-start_server "$www"
+start_server apt "$repository"
 trap 'kill $server' EXIT
-url=http://127.0.0.1:$port/apt
 
 # As the README says, with the release's address replaced by this server's.
 in_root install -d -m 0755 /etc/apt/keyrings
@@ -87,11 +74,6 @@ apt_ok() {
 
 installed_version() {
     in_root dpkg-query -W -f '${Version}' "$1" 2>/dev/null || true
-}
-
-transcripts() {
-    "$runner" --gtest_filter='*Transcripts.*' -- env -i "$(command -v chroot)" "$root" /usr/bin/catalogo-cd >"$scratch/run.log" 2>&1 ||
-        { cat "$scratch/run.log"; fail "the installed program $1 fails the transcripts"; }
 }
 
 version=$(dpkg-deb -f "$(ls "$repository"/pool/main/c/catalogo-cd/catalogo-cd_*_amd64.deb)" Version)

@@ -23,7 +23,6 @@ set -euo pipefail
 umask 022
 repository=$(realpath "$1") next_rpms=$(realpath "$2") scratch=$3 runner=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/repository-common.sh"
 repository_script=$here/../../cmake/repository.sh
 sign_rpm=$here/../../cmake/sign-rpm.sh
 name=catalogo-cd
@@ -32,19 +31,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 scratch=$(realpath "$scratch")
 root=$scratch/root
-failed=0 failures=0 mark=0
-
-fail() {
-    echo "FAILED: $*"
-    failed=1
-    failures=$((failures + 1))
-}
-
-# A step's line, printed when nothing failed since the last one.
-passed() {
-    if [ "$failures" = "$mark" ]; then echo "$*"; fi
-    mark=$failures
-}
+source "$here/repository-common.sh"
 
 # A command whose warnings are shown only if it fails: gpg, signing with a
 # faked time, warns of the key's date.
@@ -127,18 +114,12 @@ while read -r file; do
     done
 done <<<"$files" | sort -u | xargs -d '\n' install -d -m 0755 "$root/var/cache" "$root/var/lib" "$root/var/log"
 
-# The repository served from a folder whose link `dnf` points at the variant
-# under test.
-www=$scratch/www
-mkdir -p "$www"
-serve() {
-    ln -sfn "$1" "$www/dnf"
-    # Nothing of an earlier variant may stay in dnf's cache; the keyring
-    # that checks repomd.xml stays, as on a user's system.
+# Nothing of an earlier repository may stay in dnf's cache; the keyring
+# that checks repomd.xml stays, as on a user's system.
+forget() {
     dnf_root --quiet clean metadata packages >/dev/null
 }
-serve "$repository"
-start_server "$www"
+start_server dnf "$repository"
 # The server, and the agents that gpg starts for dnf's keyrings in the root.
 stop() {
     kill "$server"
@@ -148,23 +129,10 @@ stop() {
     done
 }
 trap stop EXIT
-url=http://127.0.0.1:$port/dnf
 # A user fetches the .repo file into /etc/yum.repos.d; the root has no
 # program to do that, so it is fetched from here.
-python3 - "$url/$name.repo" "$root/etc/yum.repos.d/$name.repo" <<'END'
-import sys, time, urllib.request
-for _ in range(50):
-    try:
-        with urllib.request.urlopen(sys.argv[1]) as response:
-            data = response.read()
-        break
-    except OSError:
-        time.sleep(0.1)
-else:
-    sys.exit(f"cannot fetch {sys.argv[1]}")
-with open(sys.argv[2], "wb") as file:
-    file.write(data)
-END
+python3 -c 'import sys, urllib.request; urllib.request.urlretrieve(*sys.argv[1:])' \
+    "$url/$name.repo" "$root/etc/yum.repos.d/$name.repo"
 # The release's address replaced by this server's, in baseurl and in gpgkey:
 # the key must be the repository's own file.
 published=$(sed -n 's/^baseurl=//p' "$root/etc/yum.repos.d/$name.repo")
@@ -189,11 +157,6 @@ dnf_ok() {
 
 installed() {
     rpm_root -q "$name" 2>&1 || true
-}
-
-transcripts() {
-    "$runner" --gtest_filter='*Transcripts.*' -- env -i "$(command -v chroot)" "$root" /usr/bin/catalogo-cd >"$scratch/run.log" 2>&1 ||
-        { cat "$scratch/run.log"; fail "the installed program $1 fails the transcripts"; }
 }
 
 verified() {
