@@ -140,36 +140,48 @@ else
     fail "the root differs from before the install after apt purge"
 fi
 
-# What apt must refuse, each a copy of the repository with one fault.
-refused() {
-    local what=$1 reason=$2
-    shift 2
-    local output
-    if output=$(in_root apt-get "$@" 2>&1) || ! grep -q "$reason" <<<"$output"; then
-        echo "$output"
-        fail "apt-get $* accepted the repository $what, or not for: $reason"
+# What apt must refuse, each a copy of the repository with one fault: its
+# index signed by another key, a byte changed in each amd64 Packages or in
+# the amd64 .deb, its signatures removed.
+other_key_signs() {
+    GNUPGHOME=$gnupg bash "$repository_script" sign apt "$scratch/variant" 'Another key'
+}
+packages_changed() {
+    local index
+    for index in "$scratch"/variant/dists/stable/main/binary-amd64/Packages*; do flip_byte "$index"; done
+}
+deb_changed() {
+    flip_byte "$scratch/variant/pool/main/c/catalogo-cd/catalogo-cd_${version}_amd64.deb"
+}
+signatures_removed() {
+    rm "$scratch"/variant/dists/stable/InRelease "$scratch"/variant/dists/stable/Release.gpg
+}
+# What the user runs, printing what apt says: `apt-get update`; or to
+# install, `apt-get update`, which must succeed cleanly (the fault lies past
+# the index), then `apt-get install`.
+attempt() {
+    if [ "$1" = install ]; then
+        local output
+        if ! output=$(in_root apt-get update 2>&1) || grep -q '^[WE]:' <<<"$output"; then
+            echo "$output"
+            echo "apt-get update did not succeed cleanly"
+            return 0
+        fi
+        in_root apt-get install -y catalogo-cd
     else
-        echo "refused, the repository $what: $(grep -m1 "$reason" <<<"$output")"
+        in_root apt-get update
     fi
 }
+faults=(
+    # the repository...                    made by             refused at  saying
+    'signed by another key'                other_key_signs     update      'NO_PUBKEY|is not signed'
+    'with a byte of its Packages changed'  packages_changed    update      'Hash Sum mismatch|File has unexpected size'
+    'with a byte of a .deb changed'        deb_changed         install     'Hash Sum mismatch'
+    'unsigned'                             signatures_removed  update      'is not signed|does not have a Release file'
+)
 gnupg=$(another_key)
-variant
-GNUPGHOME=$gnupg bash "$repository_script" sign apt "$scratch/variant" 'Another key'
+check_refusals "${faults[@]}"
 GNUPGHOME=$gnupg gpgconf --kill all
 rm -rf "$gnupg"
-refused "signed by another key" "NO_PUBKEY\|is not signed" update
-
-variant
-for index in "$scratch"/variant/dists/stable/main/binary-amd64/Packages*; do flip_byte "$index"; done
-refused "with a byte of its Packages changed" "Hash Sum mismatch\|File has unexpected size" update
-
-variant
-flip_byte "$scratch/variant/pool/main/c/catalogo-cd/catalogo-cd_${version}_amd64.deb"
-apt_ok update
-refused "with a byte of a .deb changed" "Hash Sum mismatch" install -y catalogo-cd
-
-variant
-rm "$scratch"/variant/dists/stable/InRelease "$scratch"/variant/dists/stable/Release.gpg
-refused "unsigned" "is not signed\|does not have a Release file" update
 
 exit "$failed"

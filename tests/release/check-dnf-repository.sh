@@ -224,66 +224,65 @@ fi
 passed "removed: the root is as before"
 
 # What dnf must refuse, each a copy of the repository with one fault, served
-# after the user's keys are in the root.
-refused() {
-    local what=$1 reason=$2 output
-    shift 2
-    if output=$(dnf_root "$@" 2>&1) || ! grep -qF -- "$reason" <<<"$output"; then
-        echo "$output"
-        fail "dnf $* accepted the repository $what, or not for: $reason"
-    else
-        echo "refused, the repository $what: $(grep -m1 -F -- "$reason" <<<"$output")"
-    fi
-    # Nothing installed, nor left for the next variant.
-    if [ "$(installed)" != "package $name is not installed" ]; then
-        fail "dnf installed $(installed) from the repository $what"
-        dnf_root --quiet -y remove "$name" >/dev/null
-    fi
+# after the user's keys are in the root: its packages signed by another key
+# in metadata made and signed as the release's (dnf checks each package
+# against the keys that gpgkey names); a byte of the package changed;
+# repomd.xml changed, signed by another key (the key file left as it was: a
+# new one would be imported only if the user said yes to a fingerprint not
+# the README's), or unsigned.
+packages_signed_by_another_key() {
+    rm -rf "$scratch/other-rpms"
+    mkdir -p "$scratch/other-rpms"
+    cp "$repository"/Packages/*.rpm "$scratch/other-rpms/"
+    GNUPGHOME=$gnupg quietly bash "$sign_rpm" 'Another key' "$epoch" "$scratch"/other-rpms/*.rpm
+    bash "$repository_script" make dnf "$scratch/variant" "$epoch" - "$scratch"/other-rpms/*.rpm
+    bash "$repository_script" sign dnf "$scratch/variant" "$CATALOGO_GPG_KEY"
 }
-# The packages signed by another key, in metadata made and signed as the
-# release's: dnf checks each package against the keys that gpgkey names.
+package_changed() {
+    flip_byte "$scratch/variant/Packages/$(basename "$package")"
+}
+repomd_changed() {
+    sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$scratch/variant/repodata/repomd.xml"
+}
+repomd_signed_by_another_key() {
+    GNUPGHOME=$gnupg gpg --batch --yes --local-user 'Another key' --armor --detach-sign \
+        --output "$scratch/variant/repodata/repomd.xml.asc" "$scratch/variant/repodata/repomd.xml"
+}
+# The key file replaced too: after a bad signature dnf offers to import the
+# key that gpgkey names, and a user who sees a fingerprint not the README's
+# says no.
+other_key_signs() {
+    GNUPGHOME=$gnupg bash "$repository_script" sign dnf "$scratch/variant" 'Another key'
+}
+repomd_unsigned() {
+    rm "$scratch/variant/repodata/repomd.xml.asc"
+}
+# The user installs the package, answering yes or no to what dnf asks
+# (--assumeyes, --assumeno), printing what dnf says. A package installed
+# is the repository accepted, and is removed for the next.
+attempt() {
+    local status=0
+    dnf_root "--assume$1" install "$name" || status=$?
+    if [ "$(installed)" != "package $name is not installed" ]; then
+        echo "dnf installed $(installed)"
+        dnf_root --quiet -y remove "$name" >/dev/null
+        return 0
+    fi
+    return "$status"
+}
+bad_signature='repomd\.xml GPG signature verification error: Bad GPG signature'
+faults=(
+    # the repository...                          made by                         answering  saying
+    'with its packages signed by another key'     packages_signed_by_another_key  yes        'are already installed but they are not correct for this package'
+    'with a byte of a package changed'            package_changed                 yes        "Downloading successful, but checksum doesn't match"
+    'with its repomd.xml changed'                 repomd_changed                  yes        "$bad_signature"
+    'with its repomd.xml signed by another key'   repomd_signed_by_another_key    yes        "$bad_signature"
+    "signed by another key, with that key's file" other_key_signs                 no         "$bad_signature"
+    'with its repomd.xml unsigned'                repomd_unsigned                 yes        'GPG verification is enabled, but GPG signature is not available'
+)
 gnupg=$(another_key)
-mkdir -p "$scratch/other-rpms"
-cp "$repository"/Packages/*.rpm "$scratch/other-rpms/"
-GNUPGHOME=$gnupg quietly bash "$sign_rpm" 'Another key' "$epoch" "$scratch"/other-rpms/*.rpm
-rm -rf "$scratch/variant"
-bash "$repository_script" make dnf "$scratch/variant" "$epoch" - "$scratch"/other-rpms/*.rpm
-bash "$repository_script" sign dnf "$scratch/variant" "$CATALOGO_GPG_KEY"
-serve "$scratch/variant"
-refused "with its packages signed by another key" "are already installed but they are not correct for this package" \
-    -y install "$name"
-
-variant
-flip_byte "$scratch/variant/Packages/$(basename "$package")"
-refused "with a byte of a package changed" "Downloading successful, but checksum doesn't match" \
-    -y install "$name"
-
-variant
-sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$scratch/variant/repodata/repomd.xml"
-refused "with its repomd.xml changed" "repomd.xml GPG signature verification error: Bad GPG signature" \
-    -y install "$name"
-
-# Signed by another key, the key file left as it was: a new key file would
-# be imported only if the user said yes to a fingerprint not the README's.
-variant
-GNUPGHOME=$gnupg gpg --batch --yes --local-user 'Another key' --armor --detach-sign \
-    --output "$scratch/variant/repodata/repomd.xml.asc" "$scratch/variant/repodata/repomd.xml"
-refused "with its repomd.xml signed by another key" "repomd.xml GPG signature verification error: Bad GPG signature" \
-    -y install "$name"
-
-# Signed by another key, which replaces the key file too: after a bad
-# signature dnf offers to import the key that gpgkey names, and a user who
-# sees a fingerprint not the README's says no (-y would say yes).
-variant
-GNUPGHOME=$gnupg bash "$repository_script" sign dnf "$scratch/variant" 'Another key'
-refused "signed by another key, with that key's file" "repomd.xml GPG signature verification error: Bad GPG signature" \
-    --assumeno install "$name"
+check_refusals "${faults[@]}"
 GNUPGHOME=$gnupg gpgconf --kill all
 rm -rf "$gnupg"
-
-variant
-rm "$scratch/variant/repodata/repomd.xml.asc"
-refused "with its repomd.xml unsigned" "GPG verification is enabled, but GPG signature is not available" \
-    -y install "$name"
 
 exit "$failed"

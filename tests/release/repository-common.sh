@@ -1,8 +1,9 @@
 # What the repositories' user-path tests share, sourced by them once they
 # set scratch and root: the failures' count, the transcripts against the
 # installed program, the local web server, the faulty copies of a
-# repository, and another signing key. A test defines forget, which clears
-# what its package manager kept of the repository it was last served.
+# repository and the loop that tries them, and another signing key.
+# A test defines forget, which clears what its package manager kept of the
+# repository it was last served, and attempt (check_refusals says what).
 failed=0 failures=0 mark=0
 
 fail() {
@@ -65,6 +66,29 @@ variant() {
 # One byte of FILE changed, its size kept.
 flip_byte() {
     printf '\xff' | dd of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) conv=notrunc status=none
+}
+
+# Tries each fault of a table, given as its cells, rows of four: the
+# fault's name; the function that makes it in $scratch/variant, a copy of
+# the repository already served; what the user does there, the argument of
+# the test's attempt, which does it, printing what the package manager
+# says, and fails where the package manager refuses; and the pattern
+# (grep -E) of what it must say. Each must be refused, for that reason.
+check_refusals() {
+    local fault make step pattern
+    while [ $# -ge 4 ]; do
+        fault=$1 make=$2 step=$3 pattern=$4
+        shift 4
+        variant
+        "$make"
+        if attempt "$step" >"$scratch/attempt.log" 2>&1 || ! grep -qE -- "$pattern" "$scratch/attempt.log"; then
+            cat "$scratch/attempt.log"
+            fail "the repository $fault was accepted, or refused not for: $pattern (attempt $step)"
+        else
+            echo "refused, the repository $fault: $(grep -m1 -E -- "$pattern" "$scratch/attempt.log")"
+        fi
+    done
+    [ $# = 0 ] || fail "check_refusals: a row of the table lacks a cell: $*"
 }
 
 # Makes a GnuPG home with another signing key, 'Another key', and prints
