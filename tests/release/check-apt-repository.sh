@@ -5,18 +5,21 @@
 # installed as the README says, `apt update`, `apt install catalogo-cd` and
 # the transcripts against the installed program; gdb with the debug symbols
 # package names main.cpp and a line of it; the arm64 index resolves; the
-# next version's repository (the patch number raised, the same files, made
-# by the same step and key) upgrades it, and the program says nothing
-# different; `apt remove` and `apt purge` leave no file behind; and apt
-# refuses the repository signed by another key, with a byte of a Packages
-# file or of a .deb changed, and unsigned.
+# next version's repository (its packages made by the build with the patch
+# number raised, the repository made and signed by the same step and key)
+# upgrades it, and the program says nothing different; `apt remove` and
+# `apt purge` leave no file behind; and apt refuses the repository signed by
+# another key, with a byte of a Packages file or of a .deb changed, and
+# unsigned.
 #
-# usage: check-apt-repository.sh REPOSITORY SCRATCH RUNNER
-# REPOSITORY is the release's, signed by CATALOGO_GPG_KEY (from GNUPGHOME),
-# with its catalogo-cd.sources; RUNNER the test runner, which drives the
+# usage: check-apt-repository.sh REPOSITORY NEXT-DEBS SCRATCH RUNNER
+# REPOSITORY is the release's, made and signed by cmake/repository.sh with
+# CATALOGO_GPG_KEY (from GNUPGHOME), with its catalogo-cd.sources; NEXT-DEBS
+# a folder of the next version's .debs (the patch number raised), the
+# package and its debug symbols; RUNNER the test runner, which drives the
 # installed program. Needs root (mmdebstrap, chroot).
 set -euo pipefail
-repository=$(realpath "$1") scratch=$2 runner=$(realpath "$3")
+repository=$(realpath "$1") next_debs=$(realpath "$2") scratch=$3 runner=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 repository_script=$here/../../cmake/repository.sh
 rm -rf "$scratch"
@@ -24,6 +27,15 @@ mkdir -p "$scratch"
 scratch=$(realpath "$scratch")
 root=$scratch/root
 source "$here/repository-common.sh"
+
+version=$(dpkg-deb -f "$(ls "$repository"/pool/main/c/catalogo-cd/catalogo-cd_*_amd64.deb)" Version)
+if ! next_deb=$(ls "$next_debs"/catalogo-cd_*_amd64.deb 2>/dev/null); then
+    echo "FAILED: no catalogo-cd_*_amd64.deb in $next_debs"
+    exit 1
+fi
+next=$(dpkg-deb -f "$next_deb" Version)
+[ "$next" = "${version%.*}.$((${version##*.} + 1))" ] ||
+    fail "the next version's packages are $next, not the patch number of $version raised"
 
 in_root() {
     env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"
@@ -76,7 +88,6 @@ installed_version() {
     in_root dpkg-query -W -f '${Version}' "$1" 2>/dev/null || true
 }
 
-version=$(dpkg-deb -f "$(ls "$repository"/pool/main/c/catalogo-cd/catalogo-cd_*_amd64.deb)" Version)
 before=$(snapshot)
 apt_ok update
 apt_ok install -y catalogo-cd catalogo-cd-dbgsym
@@ -98,20 +109,10 @@ arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p'
     fail "apt finds catalogo-cd:arm64 at [$arm64], not $version"
 in_root dpkg --remove-architecture arm64
 
-# The next version, made of the same files by the same step, signed by the
-# same key: the patch number raised in each package's control fields.
-next=${version%.*}.$((${version##*.} + 1))
-mkdir -p "$scratch/next-debs"
-for deb in "$repository"/pool/main/c/catalogo-cd/*.deb; do
-    unpacked=$scratch/unpacked
-    rm -rf "$unpacked"
-    dpkg-deb -R "$deb" "$unpacked"
-    sed -i "s/^Version: $version\$/Version: $next/; s/(= $version)/(= $next)/" "$unpacked/DEBIAN/control"
-    base=$(basename "$deb")
-    dpkg-deb --root-owner-group -Zxz -b "$unpacked" "$scratch/next-debs/${base/_${version}_/_${next}_}" >/dev/null
-done
+# The next version's repository, made and signed by the same step and key
+# as the release's.
 epoch=$(sed -n 's/^Date: //p' "$repository/dists/stable/Release" | date -f - +%s)
-bash "$repository_script" make apt "$scratch/next" "$epoch" - "$scratch"/next-debs/*.deb
+bash "$repository_script" make apt "$scratch/next" "$epoch" - "$next_debs"/*.deb
 bash "$repository_script" sign apt "$scratch/next" "$CATALOGO_GPG_KEY"
 serve "$scratch/next"
 apt_ok update
