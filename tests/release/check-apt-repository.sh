@@ -104,7 +104,7 @@ echo "installed $version: the transcripts pass; gdb: $line"
 # The arm64 index, with arm64 a foreign architecture of the root.
 in_root dpkg --add-architecture arm64
 apt_ok update
-arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p')
+arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p' || true)
 [ "$arm64" = "$version" ] && echo "the arm64 index: catalogo-cd:arm64 $arm64" ||
     fail "apt finds catalogo-cd:arm64 at [$arm64], not $version"
 in_root dpkg --remove-architecture arm64
