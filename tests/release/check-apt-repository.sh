@@ -5,31 +5,37 @@
 # installed as the README says, `apt update`, `apt install catalogo-cd` and
 # the transcripts against the installed program; gdb with the debug symbols
 # package names main.cpp and a line of it; the arm64 index resolves; the
-# next version's repository (the patch number raised, the same files, made
-# by the same step and key) upgrades it, and the program says nothing
-# different; `apt remove` and `apt purge` leave no file behind; and apt
-# refuses the repository signed by another key, with a byte of a Packages
-# file or of a .deb changed, and unsigned.
+# next version's repository (its packages made by the build with the patch
+# number raised, the repository made and signed by the same step and key)
+# upgrades it, and the program says nothing different; `apt remove` and
+# `apt purge` leave no file behind; and apt refuses the repository signed by
+# another key, with a byte of a Packages file or of a .deb changed, and
+# unsigned.
 #
-# usage: check-apt-repository.sh REPOSITORY SCRATCH RUNNER
-# REPOSITORY is the release's, signed by CATALOGO_GPG_KEY (from GNUPGHOME),
-# with its catalogo-cd.sources; RUNNER the test runner, which drives the
+# usage: check-apt-repository.sh REPOSITORY NEXT-DEBS SCRATCH RUNNER
+# REPOSITORY is the release's, made and signed by cmake/repository.sh with
+# CATALOGO_GPG_KEY (from GNUPGHOME), with its catalogo-cd.sources; NEXT-DEBS
+# a folder of the next version's .debs (the patch number raised), the
+# package and its debug symbols; RUNNER the test runner, which drives the
 # installed program. Needs root (mmdebstrap, chroot).
 set -euo pipefail
-repository=$(realpath "$1") scratch=$2 runner=$(realpath "$3")
+repository=$(realpath "$1") next_debs=$(realpath "$2") scratch=$3 runner=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/repository-common.sh"
-make_repository=$here/../../cmake/apt-repository.sh
+repository_script=$here/../../cmake/repository.sh
 rm -rf "$scratch"
 mkdir -p "$scratch"
 scratch=$(realpath "$scratch")
 root=$scratch/root
-failed=0
+source "$here/repository-common.sh"
 
-fail() {
-    echo "FAILED: $*"
-    failed=1
-}
+version=$(dpkg-deb -f "$(ls "$repository"/pool/main/c/catalogo-cd/catalogo-cd_*_amd64.deb)" Version)
+if ! next_deb=$(ls "$next_debs"/catalogo-cd_*_amd64.deb 2>/dev/null); then
+    echo "FAILED: no catalogo-cd_*_amd64.deb in $next_debs"
+    exit 1
+fi
+next=$(dpkg-deb -f "$next_deb" Version)
+[ "$next" = "${version%.*}.$((${version##*.} + 1))" ] ||
+    fail "the next version's packages are $next, not the patch number of $version raised"
 
 in_root() {
     env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"
@@ -45,20 +51,13 @@ echo "made in $SECONDS s"
 rm -f "$root"/etc/apt/sources.list.d/*
 echo 'Dpkg::Use-Pty "false";' >"$root/etc/apt/apt.conf.d/90-no-pty"
 
-# The repository served from a folder whose link `apt` points at the variant
-# under test.
-www=$scratch/www
-mkdir -p "$www"
-serve() {
-    ln -sfn "$1" "$www/apt"
-    # Nothing of an earlier variant may stay in apt's lists or cache.
+# Nothing of an earlier repository may stay in apt's lists or cache.
+forget() {
     in_root apt-get clean
     rm -rf "$root"/var/lib/apt/lists/*
 }
-serve "$repository"
-start_server "$www"
+start_server apt "$repository"
 trap 'kill $server' EXIT
-url=http://127.0.0.1:$port/apt
 
 # As the README says, with the release's address replaced by this server's.
 in_root install -d -m 0755 /etc/apt/keyrings
@@ -89,12 +88,6 @@ installed_version() {
     in_root dpkg-query -W -f '${Version}' "$1" 2>/dev/null || true
 }
 
-transcripts() {
-    "$runner" --gtest_filter='*Transcripts.*' -- env -i "$(command -v chroot)" "$root" /usr/bin/catalogo-cd >"$scratch/run.log" 2>&1 ||
-        { cat "$scratch/run.log"; fail "the installed program $1 fails the transcripts"; }
-}
-
-version=$(dpkg-deb -f "$(ls "$repository"/pool/main/c/catalogo-cd/catalogo-cd_*_amd64.deb)" Version)
 before=$(snapshot)
 apt_ok update
 apt_ok install -y catalogo-cd catalogo-cd-dbgsym
@@ -111,26 +104,16 @@ echo "installed $version: the transcripts pass; gdb: $line"
 # The arm64 index, with arm64 a foreign architecture of the root.
 in_root dpkg --add-architecture arm64
 apt_ok update
-arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p')
+arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p' || true)
 [ "$arm64" = "$version" ] && echo "the arm64 index: catalogo-cd:arm64 $arm64" ||
     fail "apt finds catalogo-cd:arm64 at [$arm64], not $version"
 in_root dpkg --remove-architecture arm64
 
-# The next version, made of the same files by the same step, signed by the
-# same key: the patch number raised in each package's control fields.
-next=${version%.*}.$((${version##*.} + 1))
-mkdir -p "$scratch/next-debs"
-for deb in "$repository"/pool/main/c/catalogo-cd/*.deb; do
-    unpacked=$scratch/unpacked
-    rm -rf "$unpacked"
-    dpkg-deb -R "$deb" "$unpacked"
-    sed -i "s/^Version: $version\$/Version: $next/; s/(= $version)/(= $next)/" "$unpacked/DEBIAN/control"
-    base=$(basename "$deb")
-    dpkg-deb --root-owner-group -Zxz -b "$unpacked" "$scratch/next-debs/${base/_${version}_/_${next}_}" >/dev/null
-done
+# The next version's repository, made and signed by the same step and key
+# as the release's.
 epoch=$(sed -n 's/^Date: //p' "$repository/dists/stable/Release" | date -f - +%s)
-bash "$make_repository" make "$scratch/next" "$epoch" - "$scratch"/next-debs/*.deb
-bash "$make_repository" sign "$scratch/next" "$CATALOGO_GPG_KEY"
+bash "$repository_script" make apt "$scratch/next" "$epoch" - "$next_debs"/*.deb
+bash "$repository_script" sign apt "$scratch/next" "$CATALOGO_GPG_KEY"
 serve "$scratch/next"
 apt_ok update
 apt_ok upgrade -y
@@ -158,36 +141,48 @@ else
     fail "the root differs from before the install after apt purge"
 fi
 
-# What apt must refuse, each a copy of the repository with one fault.
-refused() {
-    local what=$1 reason=$2
-    shift 2
-    local output
-    if output=$(in_root apt-get "$@" 2>&1) || ! grep -q "$reason" <<<"$output"; then
-        echo "$output"
-        fail "apt-get $* accepted the repository $what, or not for: $reason"
+# What apt must refuse, each a copy of the repository with one fault: its
+# index signed by another key, a byte changed in each amd64 Packages or in
+# the amd64 .deb, its signatures removed.
+other_key_signs() {
+    GNUPGHOME=$gnupg bash "$repository_script" sign apt "$scratch/variant" 'Another key'
+}
+packages_changed() {
+    local index
+    for index in "$scratch"/variant/dists/stable/main/binary-amd64/Packages*; do flip_byte "$index"; done
+}
+deb_changed() {
+    flip_byte "$scratch/variant/pool/main/c/catalogo-cd/catalogo-cd_${version}_amd64.deb"
+}
+signatures_removed() {
+    rm "$scratch"/variant/dists/stable/InRelease "$scratch"/variant/dists/stable/Release.gpg
+}
+# What the user runs, printing what apt says: `apt-get update`; or to
+# install, `apt-get update`, which must succeed cleanly (the fault lies past
+# the index), then `apt-get install`.
+attempt() {
+    if [ "$1" = install ]; then
+        local output
+        if ! output=$(in_root apt-get update 2>&1) || grep -q '^[WE]:' <<<"$output"; then
+            echo "$output"
+            echo "apt-get update did not succeed cleanly"
+            return 0
+        fi
+        in_root apt-get install -y catalogo-cd
     else
-        echo "refused, the repository $what: $(grep -m1 "$reason" <<<"$output")"
+        in_root apt-get update
     fi
 }
+faults=(
+    # the repository...                    made by             refused at  saying
+    'signed by another key'                other_key_signs     update      'NO_PUBKEY|is not signed'
+    'with a byte of its Packages changed'  packages_changed    update      'Hash Sum mismatch|File has unexpected size'
+    'with a byte of a .deb changed'        deb_changed         install     'Hash Sum mismatch'
+    'unsigned'                             signatures_removed  update      'is not signed|does not have a Release file'
+)
 gnupg=$(another_key)
-variant
-GNUPGHOME=$gnupg bash "$make_repository" sign "$scratch/variant" 'Another key'
+check_refusals "${faults[@]}"
 GNUPGHOME=$gnupg gpgconf --kill all
 rm -rf "$gnupg"
-refused "signed by another key" "NO_PUBKEY\|is not signed" update
-
-variant
-for index in "$scratch"/variant/dists/stable/main/binary-amd64/Packages*; do flip_byte "$index"; done
-refused "with a byte of its Packages changed" "Hash Sum mismatch\|File has unexpected size" update
-
-variant
-flip_byte "$scratch/variant/pool/main/c/catalogo-cd/catalogo-cd_${version}_amd64.deb"
-apt_ok update
-refused "with a byte of a .deb changed" "Hash Sum mismatch" install -y catalogo-cd
-
-variant
-rm "$scratch"/variant/dists/stable/InRelease "$scratch"/variant/dists/stable/Release.gpg
-refused "unsigned" "is not signed\|does not have a Release file" update
 
 exit "$failed"

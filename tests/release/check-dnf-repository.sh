@@ -14,7 +14,7 @@
 # that key's, whose import the user declines), or unsigned.
 #
 # usage: check-dnf-repository.sh REPOSITORY NEXT-RPMS SCRATCH RUNNER
-# REPOSITORY is the release's, made and signed by dnf-repository.sh with
+# REPOSITORY is the release's, made and signed by cmake/repository.sh with
 # CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same key, with its
 # catalogo-cd.repo; NEXT-RPMS a folder of the next version's RPMs (the patch
 # number raised), unsigned; RUNNER the test runner, which drives the
@@ -23,8 +23,7 @@ set -euo pipefail
 umask 022
 repository=$(realpath "$1") next_rpms=$(realpath "$2") scratch=$3 runner=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/repository-common.sh"
-make_repository=$here/../../cmake/dnf-repository.sh
+repository_script=$here/../../cmake/repository.sh
 sign_rpm=$here/../../cmake/sign-rpm.sh
 name=catalogo-cd
 key_file=RPM-GPG-KEY-$name
@@ -32,19 +31,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 scratch=$(realpath "$scratch")
 root=$scratch/root
-failed=0 failures=0 mark=0
-
-fail() {
-    echo "FAILED: $*"
-    failed=1
-    failures=$((failures + 1))
-}
-
-# A step's line, printed when nothing failed since the last one.
-passed() {
-    if [ "$failures" = "$mark" ]; then echo "$*"; fi
-    mark=$failures
-}
+source "$here/repository-common.sh"
 
 # A command whose warnings are shown only if it fails: gpg, signing with a
 # faked time, warns of the key's date.
@@ -127,18 +114,12 @@ while read -r file; do
     done
 done <<<"$files" | sort -u | xargs -d '\n' install -d -m 0755 "$root/var/cache" "$root/var/lib" "$root/var/log"
 
-# The repository served from a folder whose link `dnf` points at the variant
-# under test.
-www=$scratch/www
-mkdir -p "$www"
-serve() {
-    ln -sfn "$1" "$www/dnf"
-    # Nothing of an earlier variant may stay in dnf's cache; the keyring
-    # that checks repomd.xml stays, as on a user's system.
+# Nothing of an earlier repository may stay in dnf's cache; the keyring
+# that checks repomd.xml stays, as on a user's system.
+forget() {
     dnf_root --quiet clean metadata packages >/dev/null
 }
-serve "$repository"
-start_server "$www"
+start_server dnf "$repository"
 # The server, and the agents that gpg starts for dnf's keyrings in the root.
 stop() {
     kill "$server"
@@ -148,23 +129,10 @@ stop() {
     done
 }
 trap stop EXIT
-url=http://127.0.0.1:$port/dnf
 # A user fetches the .repo file into /etc/yum.repos.d; the root has no
 # program to do that, so it is fetched from here.
-python3 - "$url/$name.repo" "$root/etc/yum.repos.d/$name.repo" <<'END'
-import sys, time, urllib.request
-for _ in range(50):
-    try:
-        with urllib.request.urlopen(sys.argv[1]) as response:
-            data = response.read()
-        break
-    except OSError:
-        time.sleep(0.1)
-else:
-    sys.exit(f"cannot fetch {sys.argv[1]}")
-with open(sys.argv[2], "wb") as file:
-    file.write(data)
-END
+python3 -c 'import sys, urllib.request; urllib.request.urlretrieve(*sys.argv[1:])' \
+    "$url/$name.repo" "$root/etc/yum.repos.d/$name.repo"
 # The release's address replaced by this server's, in baseurl and in gpgkey:
 # the key must be the repository's own file.
 published=$(sed -n 's/^baseurl=//p' "$root/etc/yum.repos.d/$name.repo")
@@ -189,11 +157,6 @@ dnf_ok() {
 
 installed() {
     rpm_root -q "$name" 2>&1 || true
-}
-
-transcripts() {
-    "$runner" --gtest_filter='*Transcripts.*' -- env -i "$(command -v chroot)" "$root" /usr/bin/catalogo-cd >"$scratch/run.log" 2>&1 ||
-        { cat "$scratch/run.log"; fail "the installed program $1 fails the transcripts"; }
 }
 
 verified() {
@@ -237,8 +200,8 @@ passed "installed $version, the key imported as $fingerprint: rpm -V clean, the 
 mkdir -p "$scratch/next-rpms"
 cp "$next_rpms"/*.rpm "$scratch/next-rpms/"
 quietly bash "$sign_rpm" "$CATALOGO_GPG_KEY" "$epoch" "$scratch"/next-rpms/*.rpm
-bash "$make_repository" make "$scratch/next" "$epoch" - "$scratch"/next-rpms/*.rpm
-bash "$make_repository" sign "$scratch/next" "$CATALOGO_GPG_KEY"
+bash "$repository_script" make dnf "$scratch/next" "$epoch" - "$scratch"/next-rpms/*.rpm
+bash "$repository_script" sign dnf "$scratch/next" "$CATALOGO_GPG_KEY"
 serve "$scratch/next"
 if dnf_ok -y upgrade; then
     ! grep -q '^Importing GPG key' <<<"$output" ||
@@ -261,66 +224,65 @@ fi
 passed "removed: the root is as before"
 
 # What dnf must refuse, each a copy of the repository with one fault, served
-# after the user's keys are in the root.
-refused() {
-    local what=$1 reason=$2 output
-    shift 2
-    if output=$(dnf_root "$@" 2>&1) || ! grep -qF -- "$reason" <<<"$output"; then
-        echo "$output"
-        fail "dnf $* accepted the repository $what, or not for: $reason"
-    else
-        echo "refused, the repository $what: $(grep -m1 -F -- "$reason" <<<"$output")"
-    fi
-    # Nothing installed, nor left for the next variant.
-    if [ "$(installed)" != "package $name is not installed" ]; then
-        fail "dnf installed $(installed) from the repository $what"
-        dnf_root --quiet -y remove "$name" >/dev/null
-    fi
+# after the user's keys are in the root: its packages signed by another key
+# in metadata made and signed as the release's (dnf checks each package
+# against the keys that gpgkey names); a byte of the package changed;
+# repomd.xml changed, signed by another key (the key file left as it was: a
+# new one would be imported only if the user said yes to a fingerprint not
+# the README's), or unsigned.
+packages_signed_by_another_key() {
+    rm -rf "$scratch/other-rpms"
+    mkdir -p "$scratch/other-rpms"
+    cp "$repository"/Packages/*.rpm "$scratch/other-rpms/"
+    GNUPGHOME=$gnupg quietly bash "$sign_rpm" 'Another key' "$epoch" "$scratch"/other-rpms/*.rpm
+    bash "$repository_script" make dnf "$scratch/variant" "$epoch" - "$scratch"/other-rpms/*.rpm
+    bash "$repository_script" sign dnf "$scratch/variant" "$CATALOGO_GPG_KEY"
 }
-# The packages signed by another key, in metadata made and signed as the
-# release's: dnf checks each package against the keys that gpgkey names.
+package_changed() {
+    flip_byte "$scratch/variant/Packages/$(basename "$package")"
+}
+repomd_changed() {
+    sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$scratch/variant/repodata/repomd.xml"
+}
+repomd_signed_by_another_key() {
+    GNUPGHOME=$gnupg gpg --batch --yes --local-user 'Another key' --armor --detach-sign \
+        --output "$scratch/variant/repodata/repomd.xml.asc" "$scratch/variant/repodata/repomd.xml"
+}
+# The key file replaced too: after a bad signature dnf offers to import the
+# key that gpgkey names, and a user who sees a fingerprint not the README's
+# says no.
+other_key_signs() {
+    GNUPGHOME=$gnupg bash "$repository_script" sign dnf "$scratch/variant" 'Another key'
+}
+repomd_unsigned() {
+    rm "$scratch/variant/repodata/repomd.xml.asc"
+}
+# The user installs the package, answering yes or no to what dnf asks
+# (--assumeyes, --assumeno), printing what dnf says. A package installed
+# is the repository accepted, and is removed for the next.
+attempt() {
+    local status=0
+    dnf_root "--assume$1" install "$name" || status=$?
+    if [ "$(installed)" != "package $name is not installed" ]; then
+        echo "dnf installed $(installed)"
+        dnf_root --quiet -y remove "$name" >/dev/null
+        return 0
+    fi
+    return "$status"
+}
+bad_signature='repomd\.xml GPG signature verification error: Bad GPG signature'
+faults=(
+    # the repository...                          made by                         answering  saying
+    'with its packages signed by another key'     packages_signed_by_another_key  yes        'are already installed but they are not correct for this package'
+    'with a byte of a package changed'            package_changed                 yes        "Downloading successful, but checksum doesn't match"
+    'with its repomd.xml changed'                 repomd_changed                  yes        "$bad_signature"
+    'with its repomd.xml signed by another key'   repomd_signed_by_another_key    yes        "$bad_signature"
+    "signed by another key, with that key's file" other_key_signs                 no         "$bad_signature"
+    'with its repomd.xml unsigned'                repomd_unsigned                 yes        'GPG verification is enabled, but GPG signature is not available'
+)
 gnupg=$(another_key)
-mkdir -p "$scratch/other-rpms"
-cp "$repository"/Packages/*.rpm "$scratch/other-rpms/"
-GNUPGHOME=$gnupg quietly bash "$sign_rpm" 'Another key' "$epoch" "$scratch"/other-rpms/*.rpm
-rm -rf "$scratch/variant"
-bash "$make_repository" make "$scratch/variant" "$epoch" - "$scratch"/other-rpms/*.rpm
-bash "$make_repository" sign "$scratch/variant" "$CATALOGO_GPG_KEY"
-serve "$scratch/variant"
-refused "with its packages signed by another key" "are already installed but they are not correct for this package" \
-    -y install "$name"
-
-variant
-flip_byte "$scratch/variant/Packages/$(basename "$package")"
-refused "with a byte of a package changed" "Downloading successful, but checksum doesn't match" \
-    -y install "$name"
-
-variant
-sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$scratch/variant/repodata/repomd.xml"
-refused "with its repomd.xml changed" "repomd.xml GPG signature verification error: Bad GPG signature" \
-    -y install "$name"
-
-# Signed by another key, the key file left as it was: a new key file would
-# be imported only if the user said yes to a fingerprint not the README's.
-variant
-GNUPGHOME=$gnupg gpg --batch --yes --local-user 'Another key' --armor --detach-sign \
-    --output "$scratch/variant/repodata/repomd.xml.asc" "$scratch/variant/repodata/repomd.xml"
-refused "with its repomd.xml signed by another key" "repomd.xml GPG signature verification error: Bad GPG signature" \
-    -y install "$name"
-
-# Signed by another key, which replaces the key file too: after a bad
-# signature dnf offers to import the key that gpgkey names, and a user who
-# sees a fingerprint not the README's says no (-y would say yes).
-variant
-GNUPGHOME=$gnupg bash "$make_repository" sign "$scratch/variant" 'Another key'
-refused "signed by another key, with that key's file" "repomd.xml GPG signature verification error: Bad GPG signature" \
-    --assumeno install "$name"
+check_refusals "${faults[@]}"
 GNUPGHOME=$gnupg gpgconf --kill all
 rm -rf "$gnupg"
-
-variant
-rm "$scratch/variant/repodata/repomd.xml.asc"
-refused "with its repomd.xml unsigned" "GPG verification is enabled, but GPG signature is not available" \
-    -y install "$name"
 
 exit "$failed"

@@ -1,17 +1,42 @@
-# What the repositories' user-path tests share, sourced by them: the local
-# web server, the faulty copies of a repository, and another signing key.
-# A test defines serve FOLDER, which points the server at FOLDER and clears
-# what its package manager kept of the last one, and sets repository and
-# scratch.
+# What the repositories' user-path tests share, sourced by them once they
+# set scratch and root: the failures' count, the transcripts against the
+# installed program, the local web server, the faulty copies of a
+# repository and the loop that tries them, and another signing key.
+# A test defines forget, which clears what its package manager kept of the
+# repository it was last served, and attempt (check_refusals says what).
+failed=0 failures=0 mark=0
 
-# Serves the folder WWW on 127.0.0.1 from a free port (sets port and server)
-# and waits until it answers.
+fail() {
+    echo "FAILED: $*"
+    failed=1
+    failures=$((failures + 1))
+}
+
+# A step's line, printed when nothing failed since the last one.
+passed() {
+    if [ "$failures" = "$mark" ]; then echo "$*"; fi
+    mark=$failures
+}
+
+# The program installed in the root, VERSION, runs the transcripts.
+transcripts() {
+    "$runner" --gtest_filter='*Transcripts.*' -- env -i "$(command -v chroot)" "$root" /usr/bin/catalogo-cd >"$scratch/run.log" 2>&1 ||
+        { cat "$scratch/run.log"; fail "the installed program $1 fails the transcripts"; }
+}
+
+# Serves, over HTTP on 127.0.0.1 from a free port, a folder whose link NAME
+# points at REPOSITORY, so that serve can point it at another; sets url, the
+# repository's address, and server, and waits until it answers.
 start_server() {
-    local www=$1
+    local name=$1 repository=$2 port
+    link=$scratch/www/$name
+    mkdir -p "$scratch/www"
+    serve "$repository"
     port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    python3 -m http.server --bind 127.0.0.1 --directory "$www" "$port" >"$scratch/http.log" 2>&1 &
+    python3 -m http.server --bind 127.0.0.1 --directory "$scratch/www" "$port" >"$scratch/http.log" 2>&1 &
     server=$!
-    python3 - "http://127.0.0.1:$port/" <<'END' || { kill "$server"; return 1; }
+    url=http://127.0.0.1:$port/$name
+    python3 - "$url/" <<'END' || { kill "$server"; return 1; }
 import sys, time, urllib.request
 for _ in range(50):
     try:
@@ -24,6 +49,13 @@ else:
 END
 }
 
+# The server gives FOLDER in place of the repository it gave, which the
+# package manager forgets.
+serve() {
+    ln -sfn "$1" "$link"
+    forget
+}
+
 # A copy of the repository, served in its place, for a fault to be made in.
 variant() {
     rm -rf "$scratch/variant"
@@ -34,6 +66,29 @@ variant() {
 # One byte of FILE changed, its size kept.
 flip_byte() {
     printf '\xff' | dd of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) conv=notrunc status=none
+}
+
+# Tries each fault of a table, given as its cells, rows of four: the
+# fault's name; the function that makes it in $scratch/variant, a copy of
+# the repository already served; what the user does there, the argument of
+# the test's attempt, which does it, printing what the package manager
+# says, and fails where the package manager refuses; and the pattern
+# (grep -E) of what it must say. Each must be refused, for that reason.
+check_refusals() {
+    local fault make step pattern
+    while [ $# -ge 4 ]; do
+        fault=$1 make=$2 step=$3 pattern=$4
+        shift 4
+        variant
+        "$make"
+        if attempt "$step" >"$scratch/attempt.log" 2>&1 || ! grep -qE -- "$pattern" "$scratch/attempt.log"; then
+            cat "$scratch/attempt.log"
+            fail "the repository $fault was accepted, or refused not for: $pattern (attempt $step)"
+        else
+            echo "refused, the repository $fault: $(grep -m1 -E -- "$pattern" "$scratch/attempt.log")"
+        fi
+    done
+    [ $# = 0 ] || fail "check_refusals: a row of the table lacks a cell: $*"
 }
 
 # Makes a GnuPG home with another signing key, 'Another key', and prints

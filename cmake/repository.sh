@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The package repositories of a release, laid out as apt and dnf read them.
+# `make` puts the packages in place and indexes them, every date in the
+# index EPOCH, the changelog's, so that the same packages give the same
+# bytes; with a URL, it also writes the entry a user installs to reach the
+# repository there. `sign` signs the index with a key and exports that key
+# beside it, for the user's package manager to check the index with.
+#
+# apt: made by apt-ftparchive: the .debs under pool/, an index of each
+# architecture's packages under dists/stable/main/binary-ARCH/ (plain, gzip
+# and xz), and dists/stable/Release, which names them. Signed inline
+# (InRelease) and detached (Release.gpg); the key is the keyring apt's
+# Signed-By names, catalogo-cd-archive-keyring.gpg. The entry is
+# catalogo-cd.sources, for /etc/apt/sources.list.d/.
+#
+# dnf: made by createrepo_c: the RPMs under Packages/, and under repodata/
+# their metadata (primary, filelists and other, gzip-compressed) and
+# repomd.xml, which names it, its revision EPOCH. Signed detached and
+# armored (repomd.xml.asc, which dnf checks with repo_gpgcheck); the key,
+# armored, is RPM-GPG-KEY-catalogo-cd, the file the .repo's gpgkey names.
+# The entry is catalogo-cd.repo, for /etc/yum.repos.d/.
+#
+# usage: repository.sh make apt|dnf REPOSITORY EPOCH URL|- PACKAGE...
+#        repository.sh sign apt|dnf REPOSITORY KEY
+set -euo pipefail
+umask 022
+name=catalogo-cd
+suite=stable
+keyring=$name-archive-keyring.gpg
+key_file=RPM-GPG-KEY-$name
+
+make_apt() {
+    local repository=$1 epoch=$2 url=$3
+    shift 3
+    rm -rf "$repository"
+    local pool=pool/main/${name:0:1}/$name
+    mkdir -p "$repository/$pool"
+    cp "$@" "$repository/$pool/"
+    cd "$repository"
+    mapfile -t debs < <(LC_ALL=C ls "$pool"/*.deb)
+    local architectures
+    architectures=$(for deb in "${debs[@]}"; do dpkg-deb -f "$deb" Architecture; done |
+        grep -vx all | LC_ALL=C sort -u | tr '\n' ' ')
+    architectures=${architectures% }
+    for arch in $architectures; do
+        local index=dists/$suite/main/binary-$arch
+        mkdir -p "$index"
+        # A package at a time, in the order of their names: apt-ftparchive
+        # lists a folder in the order the file system gives.
+        for deb in "${debs[@]}"; do
+            case $(dpkg-deb -f "$deb" Architecture) in
+            "$arch" | all) apt-ftparchive packages "$deb" ;;
+            esac
+        done >"$index/Packages"
+        gzip -9n <"$index/Packages" >"$index/Packages.gz"
+        xz -9 <"$index/Packages" >"$index/Packages.xz"
+    done
+    local date
+    date=$(LC_ALL=C date -u -d "@$epoch" '+%a, %d %b %Y %H:%M:%S UTC')
+    local setting=APT::FTPArchive::Release
+    apt-ftparchive release \
+        -o "$setting::Origin=$name" -o "$setting::Label=$name" \
+        -o "$setting::Suite=$suite" -o "$setting::Codename=$suite" \
+        -o "$setting::Architectures=$architectures" -o "$setting::Components=main" \
+        -o "$setting::Date=$date" \
+        -o "$setting::Description=$name, a console catalogue of three CDs" \
+        "dists/$suite" >"Release"
+    mv Release "dists/$suite/Release"
+    if [ "$url" != - ]; then
+        cat >"$name.sources" <<END
+Types: deb
+URIs: $url
+Suites: $suite
+Components: main
+Signed-By: /etc/apt/keyrings/$keyring
+END
+    fi
+}
+
+sign_apt() {
+    local repository=$1 key=$2
+    local release=$repository/dists/$suite/Release
+    gpg --batch --yes --local-user "$key" --clearsign --output "${release%/*}/InRelease" "$release"
+    gpg --batch --yes --local-user "$key" --armor --detach-sign --output "$release.gpg" "$release"
+    gpg --batch --yes --export "$key" >"$repository/$keyring"
+}
+
+make_dnf() {
+    local repository=$1 epoch=$2 url=$3
+    shift 3
+    rm -rf "$repository"
+    mkdir -p "$repository/Packages"
+    cp "$@" "$repository/Packages/"
+    # The metadata gives each package file's modification time.
+    touch -d "@$epoch" "$repository"/Packages/*.rpm
+    # No sqlite databases, which only yum read: dnf reads the XML, gzipped
+    # as every dnf and yum reads it. The files' names keep their checksum,
+    # so that a mirror or proxy never pairs a new repomd.xml with an old
+    # file.
+    createrepo_c --quiet --no-database --unique-md-filenames --checksum=sha256 \
+        --general-compress-type=gz --revision="$epoch" --set-timestamp-to-revision \
+        "$repository"
+    if [ "$url" != - ]; then
+        cat >"$repository/$name.repo" <<END
+[$name]
+name=$name, a console catalogue of three CDs
+baseurl=$url
+enabled=1
+gpgcheck=1
+repo_gpgcheck=1
+gpgkey=${url%/}/$key_file
+END
+    fi
+}
+
+sign_dnf() {
+    local repository=$1 key=$2
+    local repomd=$repository/repodata/repomd.xml
+    gpg --batch --yes --local-user "$key" --armor --detach-sign --output "$repomd.asc" "$repomd"
+    gpg --batch --yes --armor --export "$key" >"$repository/$key_file"
+}
+
+case ${1-}.${2-} in
+make.apt | make.dnf | sign.apt | sign.dnf) "$1_$2" "${@:3}" ;;
+*)
+    echo "usage: $0 make apt|dnf REPOSITORY EPOCH URL|- PACKAGE... | sign apt|dnf REPOSITORY KEY" >&2
+    exit 2
+    ;;
+esac
