@@ -110,8 +110,8 @@ else()
   message(STATUS "The repositories have no catalogo-cd.sources and catalogo-cd.repo: "
     "CATALOGO_REPOSITORY_URL names no address to publish them at.")
 endif()
-run(bash cmake/apt-repository.sh make "${apt}" ${epoch} "${apt_url}" ${debs})
-run(bash cmake/dnf-repository.sh make "${rpm}" ${epoch} "${rpm_url}" ${rpms})
+run(bash cmake/repository.sh make apt "${apt}" ${epoch} "${apt_url}" ${debs})
+run(bash cmake/repository.sh make dnf "${rpm}" ${epoch} "${rpm_url}" ${rpms})
 
 # dist/ holds what the tests expect, SHA256SUMS checks it, and the bill of
 # materials is whole and names what the tests expect each program to link.
@@ -144,8 +144,8 @@ run(bash tests/release/check-rebuild.sh "${dist}" "${store}/control/source-root/
 # The repositories made again of the rebuilt packages: the same unsigned files.
 file(GLOB_RECURSE debs "${store}/control/source-root/build/*.deb")
 file(GLOB_RECURSE rpms "${store}/control/source-root/build/*.rpm")
-run(bash cmake/apt-repository.sh make "${release}/apt-rebuilt" ${epoch} "${apt_url}" ${debs})
-run(bash cmake/dnf-repository.sh make "${release}/rpm-rebuilt" ${epoch} "${rpm_url}" ${rpms})
+run(bash cmake/repository.sh make apt "${release}/apt-rebuilt" ${epoch} "${apt_url}" ${debs})
+run(bash cmake/repository.sh make dnf "${release}/rpm-rebuilt" ${epoch} "${rpm_url}" ${rpms})
 run(diff -r "${apt}" "${release}/apt-rebuilt")
 run(diff -r "${rpm}" "${release}/rpm-rebuilt")
 message(STATUS "The repositories made of the rebuilt packages have the same bytes.")
@@ -158,12 +158,13 @@ if(DEFINED ENV{CATALOGO_GPG_KEY})
   run(gpg --batch --yes --local-user "$ENV{CATALOGO_GPG_KEY}" --armor --detach-sign
     --output "${dist}/SHA256SUMS.asc" "${dist}/SHA256SUMS")
   run(bash tests/release/check-signatures.sh "${dist}" "${release}/signatures")
-  run(bash cmake/apt-repository.sh sign "${apt}" "$ENV{CATALOGO_GPG_KEY}")
-  run(bash cmake/dnf-repository.sh sign "${rpm}" "$ENV{CATALOGO_GPG_KEY}")
+  run(bash cmake/repository.sh sign apt "${apt}" "$ENV{CATALOGO_GPG_KEY}")
+  run(bash cmake/repository.sh sign dnf "${rpm}" "$ENV{CATALOGO_GPG_KEY}")
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT url STREQUAL "-" AND uid STREQUAL "0")
     set(runner "${build}/default/tests/catalogo-cd-tests")
-    run(bash tests/release/check-apt-repository.sh "${apt}" "${release}/apt-test" "${runner}")
+    run(bash tests/release/check-apt-repository.sh "${apt}" "${build}/deb/tests/next-version"
+      "${release}/apt-test" "${runner}")
     run(bash tests/release/check-dnf-repository.sh "${rpm}" "${build}/tarball/tests/next-version"
       "${release}/rpm-test" "${runner}")
   else()
