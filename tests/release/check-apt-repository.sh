@@ -180,9 +180,6 @@ faults=(
     'with a byte of a .deb changed'        deb_changed         install     'Hash Sum mismatch'
     'unsigned'                             signatures_removed  update      'is not signed|does not have a Release file'
 )
-gnupg=$(another_key)
 check_refusals "${faults[@]}"
-GNUPGHOME=$gnupg gpgconf --kill all
-rm -rf "$gnupg"
 
 exit "$failed"

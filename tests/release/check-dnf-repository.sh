@@ -280,9 +280,6 @@ faults=(
     "signed by another key, with that key's file" other_key_signs                 no         "$bad_signature"
     'with its repomd.xml unsigned'                repomd_unsigned                 yes        'GPG verification is enabled, but GPG signature is not available'
 )
-gnupg=$(another_key)
 check_refusals "${faults[@]}"
-GNUPGHOME=$gnupg gpgconf --kill all
-rm -rf "$gnupg"
 
 exit "$failed"

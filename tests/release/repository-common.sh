@@ -74,8 +74,11 @@ flip_byte() {
 # the test's attempt, which does it, printing what the package manager
 # says, and fails where the package manager refuses; and the pattern
 # (grep -E) of what it must say. Each must be refused, for that reason.
+# The faults that sign with another key find its GnuPG home in gnupg, made
+# for the table and removed after it.
 check_refusals() {
     local fault make step pattern
+    gnupg=$(another_key)
     while [ $# -ge 4 ]; do
         fault=$1 make=$2 step=$3 pattern=$4
         shift 4
@@ -89,6 +92,8 @@ check_refusals() {
         fi
     done
     [ $# = 0 ] || fail "check_refusals: a row of the table lacks a cell: $*"
+    GNUPGHOME=$gnupg gpgconf --kill all
+    rm -rf "$gnupg"
 }
 
 # Makes a GnuPG home with another signing key, 'Another key', and prints
