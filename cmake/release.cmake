@@ -2,9 +2,17 @@
 # tree and tested there as its user gets it; the source archive; the bill of
 # materials; all collected in build/release/dist/ with a SHA256SUMS that
 # `sha256sum -c` reads, checked, rebuilt from the source archive by reprotest
-# under varied conditions to the same bytes, and signed.
+# under varied conditions to the same bytes, and signed; and the one folder
+# to publish, build/release/site/: the page, the downloads of every version,
+# the apt and dnf repositories and the key.
 #
 # usage: cmake -P cmake/release.cmake     from a clone whose files are committed
+#
+# Where the site lives, named in the environment:
+#   CATALOGO_REPOSITORY_URL            its address, which the page and the
+#                                      repositories' entries name
+#   CATALOGO_PUBLISHED                 the site as the last release left it,
+#                                      which this one adds to (none: a first)
 #
 # The releaser's keys, named in the environment (none: an unsigned release):
 #   CATALOGO_GPG_KEY                   the OpenPGP key that signs SHA256SUMS
@@ -91,28 +99,6 @@ file(WRITE "${dist}/SHA256SUMS" "${sums}")
 file(CHMOD_RECURSE "${dist}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 message(STATUS "The release: ${dist}")
 
-# The package repositories, beside dist/: apt/ made of dist/'s .debs, rpm/
-# of its RPMs, both dated by the changelog. The releaser's setting
-# CATALOGO_REPOSITORY_URL is where they are published, as URL/apt and
-# URL/rpm, which the files that users install name.
-set(apt "${release}/apt")
-set(rpm "${release}/rpm")
-file(GLOB debs "${dist}/*.deb")
-file(GLOB rpms "${dist}/*.rpm")
-set(url -)
-set(apt_url -)
-set(rpm_url -)
-if(DEFINED ENV{CATALOGO_REPOSITORY_URL})
-  set(url "$ENV{CATALOGO_REPOSITORY_URL}")
-  set(apt_url "${url}/apt")
-  set(rpm_url "${url}/rpm")
-else()
-  message(STATUS "The repositories have no catalogo-cd.sources and catalogo-cd.repo: "
-    "CATALOGO_REPOSITORY_URL names no address to publish them at.")
-endif()
-run(bash cmake/repository.sh make apt "${apt}" ${epoch} "${apt_url}" ${debs})
-run(bash cmake/repository.sh make dnf "${rpm}" ${epoch} "${rpm_url}" ${rpms})
-
 # dist/ holds what the tests expect, SHA256SUMS checks it, and the bill of
 # materials is whole and names what the tests expect each program to link.
 run(bash tests/release/check-dist.sh "${dist}" "${version}" tests/release/dist.txt)
@@ -141,37 +127,80 @@ run(reprotest --vary=-all,+environment,+build_path,+kernel,+aslr,+num_cpus,+home
   "${commands}" "build/*/packages/catalogo-cd*")
 run(bash tests/release/check-rebuild.sh "${dist}" "${store}/control/source-root/build"
   SHA256SUMS ${name}.tar.gz ${name}.spdx.json)
-# The repositories made again of the rebuilt packages: the same unsigned files.
-file(GLOB_RECURSE debs "${store}/control/source-root/build/*.deb")
-file(GLOB_RECURSE rpms "${store}/control/source-root/build/*.rpm")
-run(bash cmake/repository.sh make apt "${release}/apt-rebuilt" ${epoch} "${apt_url}" ${debs})
-run(bash cmake/repository.sh make dnf "${release}/rpm-rebuilt" ${epoch} "${rpm_url}" ${rpms})
-run(diff -r "${apt}" "${release}/apt-rebuilt")
-run(diff -r "${rpm}" "${release}/rpm-rebuilt")
-message(STATUS "The repositories made of the rebuilt packages have the same bytes.")
+# The site to publish, build/release/site/: this release's downloads and its
+# repositories on top of the site that the last release published, if the
+# releaser names it (CATALOGO_PUBLISHED), and the page. The same steps on the
+# rebuilt packages give the same bytes. CATALOGO_REPOSITORY_URL is the
+# site's address, which the repositories' entries and the page name.
+set(site "${release}/site")
+set(published -)
+if(DEFINED ENV{CATALOGO_PUBLISHED})
+  set(published "$ENV{CATALOGO_PUBLISHED}")
+  message(STATUS "Published on top of ${published}")
+else()
+  message(STATUS "The repositories start empty: CATALOGO_PUBLISHED names no site of an earlier release.")
+endif()
+set(url -)
+if(DEFINED ENV{CATALOGO_REPOSITORY_URL})
+  set(url "$ENV{CATALOGO_REPOSITORY_URL}")
+else()
+  message(STATUS "The site has no address, and the repositories no catalogo-cd.sources and "
+    "catalogo-cd.repo: CATALOGO_REPOSITORY_URL names none.")
+endif()
+# The site of DIST, into SITE, unsigned.
+function(make_site site dist)
+  run(bash cmake/publish.sh make "${site}" "${dist}" ${version} ${epoch} "${published}")
+  if(NOT url STREQUAL "-")
+    run(bash cmake/publish.sh address "${site}" "${url}")
+  endif()
+  run(/usr/bin/python3 cmake/make-page.py "${source}" "${site}" ${version} "${url}")
+endfunction()
+make_site("${site}" "${dist}")
+set(rebuilt_dist "${release}/rebuilt-dist")
+file(REMOVE_RECURSE "${rebuilt_dist}")
+file(COPY "${dist}/" DESTINATION "${rebuilt_dist}")
+file(GLOB rebuilt "${store}/control/source-root/build/*/packages/catalogo-cd*")
+file(COPY ${rebuilt} DESTINATION "${rebuilt_dist}")
+make_site("${release}/site-rebuilt" "${rebuilt_dist}")
+run(diff -r "${site}" "${release}/site-rebuilt")
+message(STATUS "The site made of the rebuilt packages has the same bytes.")
+# A version published again must bring the same files.
+run(bash tests/release/check-republish.sh "${site}" "${dist}" ${version} ${epoch} "${release}/republish")
 
 # Last, the signatures of SHA256SUMS and of the repositories (the RPMs are
 # signed in their trees), and their checks: gpgv's, and apt's and dnf's own,
 # each in a throwaway root, as a user walks it from install to upgrade to
-# removal.
+# removal, with the commands of the page. The page shows the key.
 if(DEFINED ENV{CATALOGO_GPG_KEY})
   run(gpg --batch --yes --local-user "$ENV{CATALOGO_GPG_KEY}" --armor --detach-sign
     --output "${dist}/SHA256SUMS.asc" "${dist}/SHA256SUMS")
   run(bash tests/release/check-signatures.sh "${dist}" "${release}/signatures")
-  run(bash cmake/repository.sh sign apt "${apt}" "$ENV{CATALOGO_GPG_KEY}")
-  run(bash cmake/repository.sh sign dnf "${rpm}" "$ENV{CATALOGO_GPG_KEY}")
-  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT url STREQUAL "-" AND uid STREQUAL "0")
-    set(runner "${build}/default/tests/catalogo-cd-tests")
-    run(bash tests/release/check-apt-repository.sh "${apt}" "${build}/deb/tests/next-version"
-      "${release}/apt-test" "${runner}")
-    run(bash tests/release/check-dnf-repository.sh "${rpm}" "${build}/tarball/tests/next-version"
-      "${release}/rpm-test" "${runner}")
-  else()
-    message(STATUS "The repositories are not tried: that takes root (a throwaway root, chroot) "
-      "and their catalogo-cd.sources and catalogo-cd.repo (CATALOGO_REPOSITORY_URL).")
+  if(NOT EXISTS "${site}/downloads/${version}/SHA256SUMS.asc")
+    file(COPY "${dist}/SHA256SUMS.asc" DESTINATION "${site}/downloads/${version}")
   endif()
+  run(bash cmake/publish.sh sign "${site}" "$ENV{CATALOGO_GPG_KEY}")
+  run(/usr/bin/python3 cmake/make-page.py "${source}" "${site}" ${version} "${url}")
 else()
   message(STATUS "The release and its repositories are unsigned: CATALOGO_GPG_KEY names no "
     "key to sign SHA256SUMS, the RPMs and the repositories' indices with.")
+endif()
+# The page as a browser and its user meet it, its screenshots kept.
+run(/usr/bin/python3 tests/site/check-page.py "${site}" "${release}/page" ${url})
+message(STATUS "The site to publish, as it is, at the address CATALOGO_REPOSITORY_URL: ${site}")
+
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(DEFINED ENV{CATALOGO_GPG_KEY} AND NOT url STREQUAL "-" AND uid STREQUAL "0")
+  # The next version, made by the deb and tarball trees with the patch
+  # number raised, as the walks publish it on top of this one.
+  set(next_dist "${release}/next-dist")
+  file(REMOVE_RECURSE "${next_dist}")
+  file(GLOB next_packages "${build}/deb/tests/next-version/*.deb" "${build}/tarball/tests/next-version/*.rpm")
+  file(COPY ${next_packages} DESTINATION "${next_dist}")
+  run(sh -c "cd \"$1\" && sha256sum * >SHA256SUMS" sh "${next_dist}")
+  set(runner "${build}/default/tests/catalogo-cd-tests")
+  run(bash tests/release/check-apt-repository.sh "${site}" ${version} "${next_dist}" "${release}/apt-test" "${runner}")
+  run(bash tests/release/check-dnf-repository.sh "${site}" ${version} "${next_dist}" "${release}/rpm-test" "${runner}")
+else()
+  message(STATUS "The repositories are not tried: that takes root (a throwaway root, chroot), "
+    "their address (CATALOGO_REPOSITORY_URL) and the key (CATALOGO_GPG_KEY).")
 endif()

@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
 # The package repositories of a release, laid out as apt and dnf read them.
-# `make` puts the packages in place and indexes them, every date in the
-# index EPOCH, the changelog's, so that the same packages give the same
-# bytes; with a URL, it also writes the entry a user installs to reach the
-# repository there. `sign` signs the index with a key and exports that key
-# beside it, for the user's package manager to check the index with.
+# `make` indexes the packages given together with those that PUBLISHED, the
+# repository as the last release left it, holds: every version stays, to pin,
+# reinstall or return to. A file already published under the same name with
+# other bytes is refused: a version is never released again with other
+# content. Every date in the index is EPOCH, the changelog's, so that the same
+# packages give the same bytes. `address` writes the entry a user installs to
+# reach the repository at URL. `sign` signs the index with a key and exports
+# that key beside it, for the user's package manager to check the index with.
 #
 # apt: made by apt-ftparchive: the .debs under pool/, an index of each
 # architecture's packages under dists/stable/main/binary-ARCH/ (plain, gzip
-# and xz), and dists/stable/Release, which names them. Signed inline
-# (InRelease) and detached (Release.gpg); the key is the keyring apt's
-# Signed-By names, catalogo-cd-archive-keyring.gpg. The entry is
-# catalogo-cd.sources, for /etc/apt/sources.list.d/.
+# and xz), and dists/stable/Release, which names them by SHA-256. Acquire-By-Hash:
+# apt fetches the indices by their hash, from by-hash/SHA256/, which also keeps
+# the published indices, so that a client holding the last release's InRelease
+# still finds what it names after the upload. Signed inline (InRelease) and
+# detached (Release.gpg); the key is the keyring apt's Signed-By names,
+# catalogo-cd-archive-keyring.gpg. The entry is catalogo-cd.sources, for
+# /etc/apt/sources.list.d/.
 #
 # dnf: made by createrepo_c: the RPMs under Packages/, and under repodata/
 # their metadata (primary, filelists and other, gzip-compressed) and
-# repomd.xml, which names it, its revision EPOCH. Signed detached and
-# armored (repomd.xml.asc, which dnf checks with repo_gpgcheck); the key,
-# armored, is RPM-GPG-KEY-catalogo-cd, the file the .repo's gpgkey names.
-# The entry is catalogo-cd.repo, for /etc/yum.repos.d/.
+# repomd.xml, which names it, its revision EPOCH; the metadata that the
+# published repomd.xml names stays beside it, for a client that read that one.
+# Signed detached and armored (repomd.xml.asc, which dnf checks with
+# repo_gpgcheck); the key, armored, is RPM-GPG-KEY-catalogo-cd, the file the
+# .repo's gpgkey names. The entry is catalogo-cd.repo, for /etc/yum.repos.d/.
 #
-# usage: repository.sh make apt|dnf REPOSITORY EPOCH URL|- PACKAGE...
+# usage: repository.sh make apt|dnf REPOSITORY EPOCH PUBLISHED|- PACKAGE...
+#        repository.sh address apt|dnf REPOSITORY URL
 #        repository.sh sign apt|dnf REPOSITORY KEY
 set -euo pipefail
 umask 022
@@ -29,13 +37,33 @@ suite=stable
 keyring=$name-archive-keyring.gpg
 key_file=RPM-GPG-KEY-$name
 
+# Copies PACKAGES into FOLDER, beside the published ones it may hold: one
+# of the same name must have the same bytes.
+add_packages() {
+    local folder=$1 package file
+    shift
+    mkdir -p "$folder"
+    for package; do
+        file=$folder/${package##*/}
+        if [ ! -e "$file" ]; then
+            cp "$package" "$file"
+        elif ! cmp -s "$package" "$file"; then
+            echo "${package##*/} is published already, with other bytes: a version is never" \
+                "released again with other content; raise the version" >&2
+            exit 1
+        fi
+    done
+}
+
 make_apt() {
-    local repository=$1 epoch=$2 url=$3
+    local repository=$1 epoch=$2 published=$3
     shift 3
+    if [ "$published" != - ]; then published=$(realpath "$published"); fi
     rm -rf "$repository"
     local pool=pool/main/${name:0:1}/$name
     mkdir -p "$repository/$pool"
-    cp "$@" "$repository/$pool/"
+    if [ "$published" != - ]; then cp -p "$published/$pool"/*.deb "$repository/$pool/"; fi
+    add_packages "$repository/$pool" "$@"
     cd "$repository"
     mapfile -t debs < <(LC_ALL=C ls "$pool"/*.deb)
     local architectures
@@ -44,7 +72,7 @@ make_apt() {
     architectures=${architectures% }
     for arch in $architectures; do
         local index=dists/$suite/main/binary-$arch
-        mkdir -p "$index"
+        mkdir -p "$index/by-hash/SHA256"
         # A package at a time, in the order of their names: apt-ftparchive
         # lists a folder in the order the file system gives.
         for deb in "${debs[@]}"; do
@@ -54,27 +82,37 @@ make_apt() {
         done >"$index/Packages"
         gzip -9n <"$index/Packages" >"$index/Packages.gz"
         xz -9 <"$index/Packages" >"$index/Packages.xz"
+        local files=("$index"/Packages*) file
+        if [ "$published" != - ]; then files+=("$published/$index"/Packages*); fi
+        for file in "${files[@]}"; do
+            [ -f "$file" ] || continue
+            cp "$file" "$index/by-hash/SHA256/$(sha256sum <"$file" | cut -d' ' -f1)"
+        done
     done
     local date
     date=$(LC_ALL=C date -u -d "@$epoch" '+%a, %d %b %Y %H:%M:%S UTC')
     local setting=APT::FTPArchive::Release
+    # SHA-256 alone: the hash that apt checks, and the one by-hash/ holds.
     apt-ftparchive release \
+        -o APT::FTPArchive::MD5=false -o APT::FTPArchive::SHA1=false -o APT::FTPArchive::SHA512=false \
         -o "$setting::Origin=$name" -o "$setting::Label=$name" \
         -o "$setting::Suite=$suite" -o "$setting::Codename=$suite" \
         -o "$setting::Architectures=$architectures" -o "$setting::Components=main" \
-        -o "$setting::Date=$date" \
+        -o "$setting::Date=$date" -o "$setting::Acquire-By-Hash=yes" \
         -o "$setting::Description=$name, a console catalogue of three CDs" \
         "dists/$suite" >"Release"
     mv Release "dists/$suite/Release"
-    if [ "$url" != - ]; then
-        cat >"$name.sources" <<END
+}
+
+address_apt() {
+    local repository=$1 url=$2
+    cat >"$repository/$name.sources" <<END
 Types: deb
 URIs: $url
 Suites: $suite
 Components: main
 Signed-By: /etc/apt/keyrings/$keyring
 END
-    fi
 }
 
 sign_apt() {
@@ -86,11 +124,12 @@ sign_apt() {
 }
 
 make_dnf() {
-    local repository=$1 epoch=$2 url=$3
+    local repository=$1 epoch=$2 published=$3
     shift 3
     rm -rf "$repository"
     mkdir -p "$repository/Packages"
-    cp "$@" "$repository/Packages/"
+    if [ "$published" != - ]; then cp -p "$published"/Packages/*.rpm "$repository/Packages/"; fi
+    add_packages "$repository/Packages" "$@"
     # The metadata gives each package file's modification time.
     touch -d "@$epoch" "$repository"/Packages/*.rpm
     # No sqlite databases, which only yum read: dnf reads the XML, gzipped
@@ -100,8 +139,18 @@ make_dnf() {
     createrepo_c --quiet --no-database --unique-md-filenames --checksum=sha256 \
         --general-compress-type=gz --revision="$epoch" --set-timestamp-to-revision \
         "$repository"
-    if [ "$url" != - ]; then
-        cat >"$repository/$name.repo" <<END
+    # The metadata the published repomd.xml names, which its clients fetch.
+    if [ "$published" != - ]; then
+        local file
+        for file in $(sed -n 's|.*<location href="\(repodata/[^"/]*\)"/>.*|\1|p' "$published/repodata/repomd.xml"); do
+            [ -e "$repository/$file" ] || cp -p "$published/$file" "$repository/$file"
+        done
+    fi
+}
+
+address_dnf() {
+    local repository=$1 url=$2
+    cat >"$repository/$name.repo" <<END
 [$name]
 name=$name, a console catalogue of three CDs
 baseurl=$url
@@ -110,7 +159,6 @@ gpgcheck=1
 repo_gpgcheck=1
 gpgkey=${url%/}/$key_file
 END
-    fi
 }
 
 sign_dnf() {
@@ -121,9 +169,10 @@ sign_dnf() {
 }
 
 case ${1-}.${2-} in
-make.apt | make.dnf | sign.apt | sign.dnf) "$1_$2" "${@:3}" ;;
+make.apt | make.dnf | address.apt | address.dnf | sign.apt | sign.dnf) "$1_$2" "${@:3}" ;;
 *)
-    echo "usage: $0 make apt|dnf REPOSITORY EPOCH URL|- PACKAGE... | sign apt|dnf REPOSITORY KEY" >&2
+    echo "usage: $0 make apt|dnf REPOSITORY EPOCH PUBLISHED|- PACKAGE..." \
+        "| address apt|dnf REPOSITORY URL | sign apt|dnf REPOSITORY KEY" >&2
     exit 2
     ;;
 esac

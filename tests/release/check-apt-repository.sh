@@ -1,41 +1,44 @@
 #!/usr/bin/env bash
-# The signed apt repository as a Debian user walks it, in a throwaway Debian
-# 12 root made by mmdebstrap (not this machine's system), the repository
-# served over HTTP from 127.0.0.1: the key and the .sources file fetched and
-# installed as the README says, `apt update`, `apt install catalogo-cd` and
-# the transcripts against the installed program; gdb with the debug symbols
-# package names main.cpp and a line of it; the arm64 index resolves; the
-# next version's repository (its packages made by the build with the patch
-# number raised, the repository made and signed by the same step and key)
-# upgrades it, and the program says nothing different; `apt remove` and
+# The signed apt repository of a release's site as a Debian user walks it,
+# running the page's own commands, in a throwaway Debian 12 root made by
+# mmdebstrap (not this machine's system), the site served over HTTP from
+# 127.0.0.1 and its page made for that address: the key and the .sources
+# file fetched and installed, the key's fingerprint shown, `apt update`,
+# `apt install catalogo-cd` and the transcripts against the installed
+# program; the debug symbols package, with which gdb names main.cpp and a
+# line of it; the arm64 index resolves; the next version (its packages
+# made by the build with the patch number raised), published on top of the
+# site by the same steps and key, upgrades it and the program says nothing
+# different; the earlier version, kept, installs again over it, and a client
+# that read the earlier index finds its packages by hash; `apt remove` and
 # `apt purge` leave no file behind; and apt refuses the repository signed by
-# another key, with a byte of a Packages file or of a .deb changed, and
-# unsigned.
+# another key, with a byte of a Packages file or of a .deb changed,
+# unsigned, and holding the earlier index without the files it names.
 #
-# usage: check-apt-repository.sh REPOSITORY NEXT-DEBS SCRATCH RUNNER
-# REPOSITORY is the release's, made and signed by cmake/repository.sh with
-# CATALOGO_GPG_KEY (from GNUPGHOME), with its catalogo-cd.sources; NEXT-DEBS
-# a folder of the next version's .debs (the patch number raised), the
-# package and its debug symbols; RUNNER the test runner, which drives the
-# installed program. Needs root (mmdebstrap, chroot).
+# usage: check-apt-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER
+# SITE is the release's, VERSION, made by cmake/publish.sh and signed with
+# CATALOGO_GPG_KEY (from GNUPGHOME); NEXT-DIST the next version's downloads
+# (the patch number raised), with its SHA256SUMS; RUNNER the test runner,
+# which drives the installed program. Needs root (mmdebstrap, chroot).
 set -euo pipefail
-repository=$(realpath "$1") next_debs=$(realpath "$2") scratch=$3 runner=$(realpath "$4")
+site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
-repository_script=$here/../../cmake/repository.sh
 rm -rf "$scratch"
 mkdir -p "$scratch"
 scratch=$(realpath "$scratch")
 root=$scratch/root
 source "$here/repository-common.sh"
 
-version=$(dpkg-deb -f "$(ls "$repository"/pool/main/c/catalogo-cd/catalogo-cd_*_amd64.deb)" Version)
-if ! next_deb=$(ls "$next_debs"/catalogo-cd_*_amd64.deb 2>/dev/null); then
-    echo "FAILED: no catalogo-cd_*_amd64.deb in $next_debs"
+if ! next_deb=$(ls "$next_dist"/catalogo-cd_*_amd64.deb 2>/dev/null); then
+    echo "FAILED: no catalogo-cd_*_amd64.deb in $next_dist"
     exit 1
 fi
-next=$(dpkg-deb -f "$next_deb" Version)
-[ "$next" = "${version%.*}.$((${version##*.} + 1))" ] ||
-    fail "the next version's packages are $next, not the patch number of $version raised"
+next_version=$(dpkg-deb -f "$next_deb" Version)
+[ "$next_version" = "${version%.*}.$((${version##*.} + 1))" ] ||
+    fail "the next version's packages are $next_version, not the patch number of $version raised"
+epoch=$(sed -n 's/^Date: //p' "$site/apt/dists/stable/Release" | date -f - +%s)
+fingerprint=$(gpg --batch --with-colons --fingerprint "$CATALOGO_GPG_KEY" 2>/dev/null |
+    awk -F: '$1 == "fpr" { print $10; exit }')
 
 in_root() {
     env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"
@@ -43,7 +46,7 @@ in_root() {
 
 echo "Making the throwaway root"
 SECONDS=0
-mmdebstrap --quiet --variant=apt --include=gdb,curl bookworm "$root"
+mmdebstrap --quiet --variant=apt --include=gdb,curl,gpg bookworm "$root"
 echo "made in $SECONDS s"
 # Only the repository under test is asked from here on. dpkg runs without a
 # terminal of its own: the root has no /dev/pts.
@@ -56,14 +59,8 @@ forget() {
     in_root apt-get clean
     rm -rf "$root"/var/lib/apt/lists/*
 }
-start_server apt "$repository"
+publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
 trap 'kill $server' EXIT
-
-# As the README says, with the release's address replaced by this server's.
-in_root install -d -m 0755 /etc/apt/keyrings
-in_root curl -fsSLo /etc/apt/keyrings/catalogo-cd-archive-keyring.gpg "$url/catalogo-cd-archive-keyring.gpg"
-in_root curl -fsSLo /etc/apt/sources.list.d/catalogo-cd.sources "$url/catalogo-cd.sources"
-sed -i "s|^URIs: .*|URIs: $url|" "$root/etc/apt/sources.list.d/catalogo-cd.sources"
 
 # What the root holds apart from apt's and dpkg's own records, and the
 # bytecode that Python (gdb's) leaves beside its modules.
@@ -84,13 +81,38 @@ apt_ok() {
     fi
 }
 
+# Runs the lines of commands given in the root, each as the user types it,
+# one whose sudo is the root's own user and who answers yes to every
+# question apt asks. Each must succeed with no warning; their output is
+# kept in output.
+run_commands() {
+    local line said
+    output=
+    while IFS= read -r line; do
+        [ -n "$line" ] || continue
+        if ! said=$(in_root sh -c "${line//sudo /}" < <(yes) 2>&1) || grep -q '^[WE]:' <<<"$said"; then
+            echo "$said"
+            fail "the page's command did not succeed cleanly: $line"
+            return 1
+        fi
+        output+=$said$'\n'
+    done <<<"$1"
+}
+
 installed_version() {
     in_root dpkg-query -W -f '${Version}' "$1" 2>/dev/null || true
 }
 
+# The page's apt section: adding the repository and installing; upgrading;
+# the debug symbols; an earlier version; removing.
+page_blocks debian-and-ubuntu-the-apt-repository 5
+add=${blocks[0]} upgrade=${blocks[1]} dbgsym=${blocks[2]} earlier=${blocks[3]} remove=${blocks[4]}
+
 before=$(snapshot)
-apt_ok update
-apt_ok install -y catalogo-cd catalogo-cd-dbgsym
+run_commands "$add"
+grep -qF "$fingerprint" <<<"$output" ||
+    fail "gpg --show-keys does not show the release's key, $fingerprint: $output"
+run_commands "$dbgsym"
 for package in catalogo-cd catalogo-cd-dbgsym; do
     [ "$(installed_version $package)" = "$version" ] ||
         fail "apt installed $package $(installed_version $package), not $version"
@@ -99,7 +121,8 @@ transcripts "$version"
 line=$(in_root gdb -batch -ex 'info line main' /usr/bin/catalogo-cd 2>&1)
 [[ $line =~ ^Line\ [0-9]+\ of\ \"[^\"]*main\.cpp\" ]] ||
     fail "gdb with catalogo-cd-dbgsym does not find main() in main.cpp: $line"
-echo "installed $version: the transcripts pass; gdb: $line"
+passed "installed $version with the page's commands, the key $fingerprint: the transcripts pass;" \
+    "gdb: $line"
 
 # The arm64 index, with arm64 a foreign architecture of the root.
 in_root dpkg --add-architecture arm64
@@ -109,53 +132,82 @@ arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p'
     fail "apt finds catalogo-cd:arm64 at [$arm64], not $version"
 in_root dpkg --remove-architecture arm64
 
-# The next version's repository, made and signed by the same step and key
-# as the release's.
-epoch=$(sed -n 's/^Date: //p' "$repository/dists/stable/Release" | date -f - +%s)
-bash "$repository_script" make apt "$scratch/next" "$epoch" - "$next_debs"/*.deb
-bash "$repository_script" sign apt "$scratch/next" "$CATALOGO_GPG_KEY"
-serve "$scratch/next"
-apt_ok update
-apt_ok upgrade -y
+# The next version, published on top.
+serve "$next"
+run_commands "$upgrade"
 for package in catalogo-cd catalogo-cd-dbgsym; do
-    [ "$(installed_version $package)" = "$next" ] ||
-        fail "apt upgrade left $package at $(installed_version $package), not $next"
+    [ "$(installed_version $package)" = "$next_version" ] ||
+        fail "apt upgrade left $package at $(installed_version $package), not $next_version"
 done
-transcripts "$next"
-echo "upgraded to $next: the transcripts pass"
+transcripts "$next_version"
+passed "upgraded to $next_version: the transcripts pass"
 
-# Removed, then purged: no file of the packages stays.
-files=$(in_root dpkg -L catalogo-cd catalogo-cd-dbgsym | sort -u)
-apt_ok remove -y catalogo-cd catalogo-cd-dbgsym
+# The earlier version stays in the repository: apt lists both, and
+# installs the earlier one again.
+policy=$(in_root apt-cache policy catalogo-cd)
+for listed in "$version" "$next_version"; do
+    grep -qE "^ +(\*\*\* )?$listed 500\$" <<<"$policy" ||
+        fail "apt-cache policy does not list $listed: $policy"
+done
+run_commands "$earlier"
+[ "$(installed_version catalogo-cd)" = "$version" ] ||
+    fail "apt installed catalogo-cd $(installed_version catalogo-cd), not $version again"
+transcripts "$version"
+passed "back to $version, which apt-cache policy lists beside $next_version: the transcripts pass"
+
+# A client that read the published InRelease just before the upload fetches
+# the indices it names, which the next site keeps under by-hash/.
+racing apt dists/stable/InRelease dists/stable/Release dists/stable/Release.gpg
+if apt_ok update; then
+    candidate=$(in_root apt-cache policy catalogo-cd | sed -n 's/^ *Candidate: //p')
+    [ "$candidate" = "$version" ] ||
+        fail "with the published InRelease, apt's candidate is [$candidate], not $version"
+fi
+passed "a client holding the published InRelease fetches its indices by hash from the next site"
+
+# Removed, then purged, with the repository and its key: no file of the
+# packages stays, and the root is as before.
+files=$(in_root dpkg -L catalogo-cd catalogo-cd-dbgsym 2>/dev/null | sort -u || true)
+run_commands "$(head -n 1 <<<"$remove")"
 left=$(while read -r file; do
     if [ -f "$root$file" ] || [ -L "$root$file" ]; then echo "$file"; fi
 done <<<"$files")
 [ -z "$left" ] || fail "apt remove left these files behind: $left"
-apt_ok purge -y catalogo-cd catalogo-cd-dbgsym
+run_commands "$(tail -n +2 <<<"$remove")"
 [ -z "$(in_root dpkg-query -W -f '${db:Status-Status}' catalogo-cd 2>/dev/null | grep -v not-installed)" ] ||
     fail "dpkg still knows catalogo-cd after apt purge"
 if diff -u <(echo "$before") <(snapshot) >"$scratch/purge.diff"; then
-    echo "removed and purged: the root is as before"
+    passed "removed and purged, the repository too: the root is as before"
 else
     cat "$scratch/purge.diff"
-    fail "the root differs from before the install after apt purge"
+    fail "the root differs from before the install after the page's removal"
 fi
+# The repository added again, for the faults below.
+run_commands "$(grep -vE '^(sudo apt|gpg) ' <<<"$add")"
 
-# What apt must refuse, each a copy of the repository with one fault: its
-# index signed by another key, a byte changed in each amd64 Packages or in
-# the amd64 .deb, its signatures removed.
+# What apt must refuse, each a copy of the site with one fault: its index
+# signed by another key, a byte changed in each amd64 Packages (by-hash/'s
+# copies too) or in the amd64 .deb, its signatures removed; and the next
+# site, as a client holding the published InRelease meets it, without the
+# by-hash/ indices that InRelease names.
 other_key_signs() {
-    GNUPGHOME=$gnupg bash "$repository_script" sign apt "$scratch/variant" 'Another key'
+    GNUPGHOME=$gnupg bash "$publish" sign "$scratch/variant" 'Another key'
 }
 packages_changed() {
     local index
-    for index in "$scratch"/variant/dists/stable/main/binary-amd64/Packages*; do flip_byte "$index"; done
+    for index in "$scratch"/variant/apt/dists/stable/main/binary-amd64/{Packages*,by-hash/SHA256/*}; do
+        flip_byte "$index"
+    done
 }
 deb_changed() {
-    flip_byte "$scratch/variant/pool/main/c/catalogo-cd/catalogo-cd_${version}_amd64.deb"
+    flip_byte "$scratch/variant/apt/pool/main/c/catalogo-cd/catalogo-cd_${version}_amd64.deb"
 }
 signatures_removed() {
-    rm "$scratch"/variant/dists/stable/InRelease "$scratch"/variant/dists/stable/Release.gpg
+    rm "$scratch"/variant/apt/dists/stable/InRelease "$scratch"/variant/apt/dists/stable/Release.gpg
+}
+published_index_without_by_hash() {
+    racing apt dists/stable/InRelease dists/stable/Release dists/stable/Release.gpg
+    rm -rf "$scratch"/racing/apt/dists/stable/main/binary-*/by-hash
 }
 # What the user runs, printing what apt says: `apt-get update`; or to
 # install, `apt-get update`, which must succeed cleanly (the fault lies past
@@ -179,6 +231,7 @@ faults=(
     'with a byte of its Packages changed'  packages_changed    update      'Hash Sum mismatch|File has unexpected size'
     'with a byte of a .deb changed'        deb_changed         install     'Hash Sum mismatch'
     'unsigned'                             signatures_removed  update      'is not signed|does not have a Release file'
+    'racing, with no by-hash/ indices'     published_index_without_by_hash  update  'Hash Sum mismatch|File has unexpected size|404'
 )
 check_refusals "${faults[@]}"
 

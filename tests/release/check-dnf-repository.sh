@@ -1,29 +1,33 @@
 #!/usr/bin/env bash
-# The signed dnf repository as a Fedora or RHEL user walks it, in an empty
-# root that dnf fills (--installroot, with a configuration, .repo folder and
-# cache of its own: nothing of this machine's), the repository served over
-# HTTP from 127.0.0.1: catalogo-cd.repo fetched into the root's
-# /etc/yum.repos.d, `dnf install catalogo-cd` importing the key the .repo
-# names, as a user who answers yes to the fingerprint it shows, `rpm -V`
-# clean, the man pages where man looks and the transcripts against the
-# installed program; the next version's repository (its RPMs signed, the
-# repository made and signed by the same steps and key) upgrades it with no
-# new key asked for; `dnf remove` leaves the root as it was; and dnf refuses
-# a package signed by another key, a package with a byte changed, and a
+# The signed dnf repository of a release's site as a Fedora or RHEL user
+# walks it, running the page's own commands, in an empty root that dnf
+# fills (--installroot, with a configuration, .repo folder and cache of its
+# own: nothing of this machine's), the site served over HTTP from 127.0.0.1
+# and its page made for that address: catalogo-cd.repo fetched into the
+# root's /etc/yum.repos.d, `dnf install catalogo-cd` importing the key the
+# .repo names, as a user who answers yes to the fingerprint it shows,
+# `rpm -V` clean, the man pages where man looks and the transcripts against
+# the installed program; the next version (its RPMs made and signed by the
+# build with the patch number raised), published on top of the site by the
+# same steps and key, upgrades it with no new key asked for; `dnf downgrade`
+# returns to the earlier version, kept; `dnf remove` leaves the root as it
+# was; a client that read the earlier repomd.xml still finds the metadata it
+# names, and the earlier version installs by its name; and dnf refuses a
+# package signed by another key, a package with a byte changed, and a
 # repomd.xml changed, signed by another key (its key file the release's, or
-# that key's, whose import the user declines), or unsigned.
+# that key's, whose import the user declines), unsigned, or naming metadata
+# that is gone.
 #
-# usage: check-dnf-repository.sh REPOSITORY NEXT-RPMS SCRATCH RUNNER
-# REPOSITORY is the release's, made and signed by cmake/repository.sh with
-# CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same key, with its
-# catalogo-cd.repo; NEXT-RPMS a folder of the next version's RPMs (the patch
-# number raised), unsigned; RUNNER the test runner, which drives the
+# usage: check-dnf-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER
+# SITE is the release's, VERSION, made by cmake/publish.sh and signed with
+# CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same key;
+# NEXT-DIST the next version's downloads (the patch number raised), its RPMs
+# signed, with its SHA256SUMS; RUNNER the test runner, which drives the
 # installed program. Needs root (dnf --installroot, chroot).
 set -euo pipefail
 umask 022
-repository=$(realpath "$1") next_rpms=$(realpath "$2") scratch=$3 runner=$(realpath "$4")
+site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
-repository_script=$here/../../cmake/repository.sh
 sign_rpm=$here/../../cmake/sign-rpm.sh
 name=catalogo-cd
 key_file=RPM-GPG-KEY-$name
@@ -65,28 +69,27 @@ dnf_root() {
         --setopt=reposdir="$root/etc/yum.repos.d" --noplugins "$@"
 }
 
-# This machine's architecture's package, the one dnf installs.
-packages() {
-    local folder=$1 rpm
-    for rpm in "$folder"/*.rpm; do
-        [ "$(query '%{ARCH}' "$rpm")" = "$(uname -m)" ] && echo "$rpm"
+# This machine's architecture's package of a VERSION, the one dnf installs.
+package_of() {
+    local rpm
+    for rpm in "$site"/rpm/Packages/*-"$1"-*.rpm "$next_dist"/*-"$1"-*.rpm; do
+        [ -f "$rpm" ] && [ "$(query '%{ARCH}' "$rpm")" = "$(uname -m)" ] && echo "$rpm" && return
     done
     return 0
 }
-package=$(packages "$repository/Packages")
-next_package=$(packages "$next_rpms")
-if [ "$(wc -w <<<"$package $next_package")" != 2 ]; then
-    echo "FAILED: not one $(uname -m) package in $repository/Packages and one in $next_rpms"
+next_version=$(for rpm in "$next_dist"/*.rpm; do query '%{VERSION}\n' "$rpm"; done | sort -u)
+package=$(package_of "$version")
+next_package=$(package_of "$next_version")
+if [ -z "$package" ] || [ -z "$next_package" ]; then
+    echo "FAILED: no $(uname -m) package of $version in $site/rpm/Packages and of [$next_version] in $next_dist"
     exit 1
 fi
 nvra='%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}'
-version=$(query '%{VERSION}' "$package")
-next=$(query '%{VERSION}' "$next_package")
-[ "$next" = "${version%.*}.$((${version##*.} + 1))" ] ||
-    fail "the next version's packages are $next, not the patch number of $version raised"
-epoch=$(sed -n 's|.*<revision>\([0-9]*\)</revision>.*|\1|p' "$repository/repodata/repomd.xml")
+[ "$next_version" = "${version%.*}.$((${version##*.} + 1))" ] ||
+    fail "the next version's packages are $next_version, not the patch number of $version raised"
+epoch=$(sed -n 's|.*<revision>\([0-9]*\)</revision>.*|\1|p' "$site/rpm/repodata/repomd.xml")
 if [ -z "$epoch" ]; then
-    echo "FAILED: $repository/repodata/repomd.xml gives no revision, the release's date"
+    echo "FAILED: $site/rpm/repodata/repomd.xml gives no revision, the release's date"
     exit 1
 fi
 fingerprint=$(gpg --batch --with-colons --fingerprint "$CATALOGO_GPG_KEY" 2>/dev/null |
@@ -119,7 +122,7 @@ done <<<"$files" | sort -u | xargs -d '\n' install -d -m 0755 "$root/var/cache" 
 forget() {
     dnf_root --quiet clean metadata packages >/dev/null
 }
-start_server dnf "$repository"
+publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
 # The server, and the agents that gpg starts for dnf's keyrings in the root.
 stop() {
     kill "$server"
@@ -129,15 +132,6 @@ stop() {
     done
 }
 trap stop EXIT
-# A user fetches the .repo file into /etc/yum.repos.d; the root has no
-# program to do that, so it is fetched from here.
-python3 -c 'import sys, urllib.request; urllib.request.urlretrieve(*sys.argv[1:])' \
-    "$url/$name.repo" "$root/etc/yum.repos.d/$name.repo"
-# The release's address replaced by this server's, in baseurl and in gpgkey:
-# the key must be the repository's own file.
-published=$(sed -n 's/^baseurl=//p' "$root/etc/yum.repos.d/$name.repo")
-sed -i "s|^baseurl=$published\$|baseurl=$url|; s|^gpgkey=${published%/}/|gpgkey=$url/|" \
-    "$root/etc/yum.repos.d/$name.repo"
 
 # What the root holds apart from dnf's and rpm's own records, caches and logs.
 snapshot() {
@@ -155,6 +149,49 @@ dnf_ok() {
     fi
 }
 
+# A line of the page's commands, run as its user runs it on the root's
+# system: sudo is that user's own, dnf and rpm act on the root, and the
+# root's files are what curl writes and rm removes.
+as_user() (
+    in_root_paths() {
+        local command=$1 argument arguments=()
+        shift
+        for argument; do
+            case $argument in /*) arguments+=("$root$argument") ;; *) arguments+=("$argument") ;; esac
+        done
+        command "$command" "${arguments[@]}"
+    }
+    sudo() { "$@"; }
+    dnf() { dnf_root "$@"; }
+    rpm() { rpm_root "$@"; }
+    curl() { in_root_paths curl "$@"; }
+    rm() { in_root_paths rm "$@"; }
+    eval "$1"
+)
+
+# Runs the lines of commands given, each as the user types it, who answers
+# yes to every question dnf asks. Each must succeed; their output is kept
+# in output.
+run_commands() {
+    local line said
+    output=
+    while IFS= read -r line; do
+        [ -n "$line" ] || continue
+        if ! said=$(as_user "$line" < <(yes) 2>&1); then
+            echo "$said"
+            fail "the page's command did not succeed: $line"
+            return 1
+        fi
+        output+=$said$'\n'
+    done <<<"$1"
+}
+
+# The page's RPM section: adding the repository and installing; upgrading;
+# an earlier version; removing; then zypper's and a downloaded RPM's, which
+# this root cannot run.
+page_blocks fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository 6
+add=${blocks[0]} upgrade=${blocks[1]} earlier=${blocks[2]} remove=${blocks[3]}
+
 installed() {
     rpm_root -q "$name" 2>&1 || true
 }
@@ -171,13 +208,15 @@ mark=$failures
 # dnf asks whether to import the key that gpgkey names twice: into the
 # keyring of its own that checks repomd.xml, then into rpm's database, which
 # checks the packages. A user answers yes once the fingerprint shown is the
-# one the README gives; -y answers yes, and the fingerprints are checked here.
-dnf_ok -y install "$name"
+# one the page gives; the fingerprints are checked here.
+run_commands "$add"
+grep -qF "$fingerprint" <<<"$output" ||
+    fail "gpg --show-keys does not show the release's key, $fingerprint: $output"
 shown=$(grep -E '^ (Fingerprint|From) *:' <<<"$output" || true)
 spaced=$(sed 's/.\{4\}/& /g; s/ $//' <<<"$fingerprint")
-expected=$(printf ' Fingerprint: %s\n From       : %s\n' "$spaced" "$url/$key_file" "$spaced" "$url/$key_file")
+expected=$(printf ' Fingerprint: %s\n From       : %s\n' "$spaced" "$url/rpm/$key_file" "$spaced" "$url/rpm/$key_file")
 [ "$shown" = "$expected" ] ||
-    fail "dnf did not import the release's key, from $url/$key_file, for repomd.xml and for the packages: [$shown]"
+    fail "dnf did not import the release's key, from $url/rpm/$key_file, for repomd.xml and for the packages: [$shown]"
 key=$(rpm_root -q gpg-pubkey 2>&1 || true)
 [ "$key" = "gpg-pubkey-$(tr 'A-F' 'a-f' <<<"${fingerprint: -8}")-$(printf %x "$created")" ] ||
     fail "rpm's database in the root holds [$key], not the release's key $fingerprint"
@@ -192,70 +231,93 @@ pages=$(rpm_root -ql "$name" | grep /man/ || true)
 for page in $pages; do
     [ -f "$root$page" ] || fail "no man page $page in the root"
 done
-passed "installed $version, the key imported as $fingerprint: rpm -V clean, the transcripts pass," \
-    "the man pages ${pages//$'\n'/ }"
+passed "installed $version with the page's commands, the key imported as $fingerprint: rpm -V clean," \
+    "the transcripts pass, the man pages ${pages//$'\n'/ }"
 
-# The next version's packages signed, and their repository made and signed,
-# by the same steps and key as the release's.
-mkdir -p "$scratch/next-rpms"
-cp "$next_rpms"/*.rpm "$scratch/next-rpms/"
-quietly bash "$sign_rpm" "$CATALOGO_GPG_KEY" "$epoch" "$scratch"/next-rpms/*.rpm
-bash "$repository_script" make dnf "$scratch/next" "$epoch" - "$scratch"/next-rpms/*.rpm
-bash "$repository_script" sign dnf "$scratch/next" "$CATALOGO_GPG_KEY"
-serve "$scratch/next"
-if dnf_ok -y upgrade; then
+# The next version, published on top.
+serve "$next"
+if run_commands "$upgrade"; then
     ! grep -q '^Importing GPG key' <<<"$output" ||
         fail "dnf upgrade asked for a key again: $(grep -A3 '^Importing GPG key' <<<"$output")"
 fi
-# One version installed, the next.
 [ "$(installed)" = "$(query "$nvra" "$next_package")" ] ||
     fail "after dnf upgrade, rpm -q says [$(installed)], not $(query "$nvra" "$next_package")"
-verified "$next"
-transcripts "$next"
-passed "upgraded to $next: rpm -q says $(installed); rpm -V clean, the transcripts pass"
+verified "$next_version"
+transcripts "$next_version"
+passed "upgraded to $next_version: rpm -q says $(installed); rpm -V clean, the transcripts pass"
 
-dnf_ok -y remove "$name"
+# The earlier version stays in the repository: dnf downgrade returns to it.
+run_commands "$(head -n 1 <<<"$earlier")"
+[ "$(installed)" = "$(query "$nvra" "$package")" ] ||
+    fail "after dnf downgrade, rpm -q says [$(installed)], not $(query "$nvra" "$package")"
+verified "$version"
+transcripts "$version"
+passed "downgraded to $version: rpm -q says $(installed); rpm -V clean, the transcripts pass"
+
+run_commands "$remove"
 [ "$(installed)" = "package $name is not installed" ] ||
     fail "after dnf remove, rpm -q says [$(installed)]"
 if ! diff -u <(echo "$before") <(snapshot) >"$scratch/remove.diff"; then
     cat "$scratch/remove.diff"
-    fail "the root differs from before the install after dnf remove"
+    fail "the root differs from before the install after the page's removal"
 fi
-passed "removed: the root is as before"
+passed "removed, the repository too: the root is as before"
 
-# What dnf must refuse, each a copy of the repository with one fault, served
+# The repository added again. A client that read the published repomd.xml
+# just before the upload finds the metadata it names in the next site, and
+# the earlier version installs by its name.
+run_commands "$(grep -vE '^(sudo dnf|curl .*\| *gpg) ' <<<"$add")"
+racing rpm repodata/repomd.xml repodata/repomd.xml.asc
+run_commands "$(tail -n +2 <<<"$earlier")"
+[ "$(installed)" = "$(query "$nvra" "$package")" ] ||
+    fail "with the published repomd.xml, dnf installed [$(installed)], not $(query "$nvra" "$package")"
+run_commands "$(head -n 1 <<<"$remove")"
+passed "a client holding the published repomd.xml finds its metadata in the next site;" \
+    "$version installs by its name"
+
+# What dnf must refuse, each a copy of the site with one fault, served
 # after the user's keys are in the root: its packages signed by another key
 # in metadata made and signed as the release's (dnf checks each package
 # against the keys that gpgkey names); a byte of the package changed;
 # repomd.xml changed, signed by another key (the key file left as it was: a
 # new one would be imported only if the user said yes to a fingerprint not
-# the README's), or unsigned.
+# the page's), or unsigned; and the next site, as a client holding the
+# published repomd.xml meets it, without the metadata that names.
+repository_script=$source_tree/cmake/repository.sh
 packages_signed_by_another_key() {
     rm -rf "$scratch/other-rpms"
     mkdir -p "$scratch/other-rpms"
-    cp "$repository"/Packages/*.rpm "$scratch/other-rpms/"
+    cp "$published"/rpm/Packages/*.rpm "$scratch/other-rpms/"
     GNUPGHOME=$gnupg quietly bash "$sign_rpm" 'Another key' "$epoch" "$scratch"/other-rpms/*.rpm
-    bash "$repository_script" make dnf "$scratch/variant" "$epoch" - "$scratch"/other-rpms/*.rpm
-    bash "$repository_script" sign dnf "$scratch/variant" "$CATALOGO_GPG_KEY"
+    bash "$repository_script" make dnf "$scratch/variant/rpm" "$epoch" - "$scratch"/other-rpms/*.rpm
+    bash "$repository_script" sign dnf "$scratch/variant/rpm" "$CATALOGO_GPG_KEY"
+    bash "$repository_script" address dnf "$scratch/variant/rpm" "$url/rpm"
 }
 package_changed() {
-    flip_byte "$scratch/variant/Packages/$(basename "$package")"
+    flip_byte "$scratch/variant/rpm/Packages/$(basename "$package")"
 }
 repomd_changed() {
-    sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$scratch/variant/repodata/repomd.xml"
+    sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$scratch/variant/rpm/repodata/repomd.xml"
 }
 repomd_signed_by_another_key() {
     GNUPGHOME=$gnupg gpg --batch --yes --local-user 'Another key' --armor --detach-sign \
-        --output "$scratch/variant/repodata/repomd.xml.asc" "$scratch/variant/repodata/repomd.xml"
+        --output "$scratch/variant/rpm/repodata/repomd.xml.asc" "$scratch/variant/rpm/repodata/repomd.xml"
+}
+published_repomd_without_its_metadata() {
+    racing rpm repodata/repomd.xml repodata/repomd.xml.asc
+    local file
+    for file in $(sed -n 's|.*<location href="\(repodata/[^"/]*\)"/>.*|\1|p' "$published/rpm/repodata/repomd.xml"); do
+        rm -f "$scratch/racing/rpm/$file"
+    done
 }
 # The key file replaced too: after a bad signature dnf offers to import the
 # key that gpgkey names, and a user who sees a fingerprint not the README's
 # says no.
 other_key_signs() {
-    GNUPGHOME=$gnupg bash "$repository_script" sign dnf "$scratch/variant" 'Another key'
+    GNUPGHOME=$gnupg bash "$repository_script" sign dnf "$scratch/variant/rpm" 'Another key'
 }
 repomd_unsigned() {
-    rm "$scratch/variant/repodata/repomd.xml.asc"
+    rm "$scratch/variant/rpm/repodata/repomd.xml.asc"
 }
 # The user installs the package, answering yes or no to what dnf asks
 # (--assumeyes, --assumeno), printing what dnf says. A package installed
@@ -279,6 +341,7 @@ faults=(
     'with its repomd.xml signed by another key'   repomd_signed_by_another_key    yes        "$bad_signature"
     "signed by another key, with that key's file" other_key_signs                 no         "$bad_signature"
     'with its repomd.xml unsigned'                repomd_unsigned                 yes        'GPG verification is enabled, but GPG signature is not available'
+    'racing, with its named metadata gone'        published_repomd_without_its_metadata  yes  'Status code: 404|Cannot download|Failed to download metadata'
 )
 check_refusals "${faults[@]}"
 

@@ -1,7 +1,8 @@
 # What the repositories' user-path tests share, sourced by them once they
-# set scratch and root: the failures' count, the transcripts against the
-# installed program, the local web server, the faulty copies of a
-# repository and the loop that tries them, and another signing key.
+# set here, scratch and root: the failures' count, the transcripts against
+# the installed program, the local web server, the sites it serves and the
+# page's commands, the faulty copies of a site and the loop that tries them,
+# and another signing key.
 # A test defines forget, which clears what its package manager kept of the
 # repository it was last served, and attempt (check_refusals says what).
 failed=0 failures=0 mark=0
@@ -56,11 +57,55 @@ serve() {
     forget
 }
 
-# A copy of the repository, served in its place, for a fault to be made in.
+source_tree=$(cd "$here/../.." && pwd)
+publish=$source_tree/cmake/publish.sh
+
+# The release's SITE as its users meet it, and the next release on top of
+# it: a copy of SITE, VERSION, served from here and addressed to this
+# server, its page made again for that address; and the site of the next
+# version, published on top of it, of NEXT-DIST, by the same steps and key.
+# Sets published and next, the two sites; url, their address; and page,
+# the published site's page, whose commands the test runs.
+publish_sites() {
+    local site=$1 next_dist=$2 version=$3 next_version=$4 epoch=$5
+    published=$scratch/published next=$scratch/next
+    cp -a "$site" "$published"
+    start_server site "$published"
+    bash "$publish" address "$published" "$url"
+    /usr/bin/python3 "$source_tree/cmake/make-page.py" "$source_tree" "$published" "$version" "$url"
+    page=$published/index.html
+    bash "$publish" make "$next" "$next_dist" "$next_version" "$epoch" "$published"
+    bash "$publish" sign "$next" "$CATALOGO_GPG_KEY"
+    bash "$publish" address "$next" "$url"
+}
+
+# The blocks of commands of the page's section ID, into blocks; COUNT of them.
+page_blocks() {
+    mapfile -d '' blocks < <(/usr/bin/python3 "$source_tree/tests/site/page-commands.py" "$page" "$1")
+    if [ "${#blocks[@]}" != "$2" ]; then
+        echo "FAILED: the page's section $1 has ${#blocks[@]} blocks of commands, not $2"
+        exit 1
+    fi
+}
+
+# A copy of the published site, served in its place, for a fault to be made
+# in.
 variant() {
     rm -rf "$scratch/variant"
-    cp -a "$repository" "$scratch/variant"
+    cp -a "$published" "$scratch/variant"
     serve "$scratch/variant"
+}
+
+# The next site as a client meets it that read the published site's index
+# a moment before the next was uploaded: the next site with the published
+# index files NAMES of its repository PART, served in its place.
+racing() {
+    local part=$1 name
+    shift
+    rm -rf "$scratch/racing"
+    cp -a "$next" "$scratch/racing"
+    for name; do cp "$published/$part/$name" "$scratch/racing/$part/$name"; done
+    serve "$scratch/racing"
 }
 
 # One byte of FILE changed, its size kept.

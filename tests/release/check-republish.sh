@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# A version is never released again with other content: published once more
+# on top of SITE, the release's site, DIST (VERSION, EPOCH) gives the same
+# site; DIST with a byte of a package changed, its SHA256SUMS made again,
+# is refused by the downloads' check; and a package changed behind an
+# unchanged SHA256SUMS, by the repository's own.
+# usage: check-republish.sh SITE DIST VERSION EPOCH SCRATCH
+set -euo pipefail
+site=$1 dist=$2 version=$3 epoch=$4 scratch=$5
+publish=$(dirname "$0")/../../cmake/publish.sh
+rm -rf "$scratch"
+mkdir -p "$scratch"
+failed=0
+
+# One byte of FILE changed, its size kept.
+flip_byte() {
+    printf '\xff' | dd of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) conv=notrunc status=none
+}
+
+# The dist/ of a case, as FUNCTION leaves a copy of DIST.
+same() { :; }
+deb_changed() {
+    flip_byte "$1"/catalogo-cd_"$version"_amd64.deb
+    (cd "$1" && sha256sum $(awk '{ print $2 }' SHA256SUMS) >SHA256SUMS)
+}
+rpm_changed_behind_sums() {
+    flip_byte "$1"/catalogo-cd-"$version"-1.x86_64.rpm
+}
+
+cases=(
+    # DIST...                                 made by                  refused saying (- accepted)
+    'the same'                                same                     -
+    'with a .deb changed'                     deb_changed              "Version $version is published already, with other files"
+    'with an RPM changed behind SHA256SUMS'   rpm_changed_behind_sums  "catalogo-cd-$version-1.x86_64.rpm is published already, with other bytes"
+)
+while [ ${#cases[@]} -ge 3 ]; do
+    what=${cases[0]} make=${cases[1]} refusal=${cases[2]}
+    cases=("${cases[@]:3}")
+    rm -rf "$scratch/dist" "$scratch/site"
+    cp -a "$dist" "$scratch/dist"
+    "$make" "$scratch/dist"
+    if bash "$publish" make "$scratch/site" "$scratch/dist" "$version" "$epoch" "$site" >"$scratch/log" 2>&1; then
+        if [ "$refusal" != - ]; then
+            echo "FAILED: the release $what was published again"
+            failed=1
+        elif ! diff -r "$site/apt/pool" "$scratch/site/apt/pool" ||
+            ! diff -r "$site/rpm/Packages" "$scratch/site/rpm/Packages" ||
+            ! diff -r "$site/downloads" "$scratch/site/downloads"; then
+            echo "FAILED: the release $what, published again, changes the site's files"
+            failed=1
+        else
+            echo "published again, the release $what: the site's files as they were"
+        fi
+    elif [ "$refusal" = - ] || ! grep -qF "$refusal" "$scratch/log"; then
+        cat "$scratch/log"
+        echo "FAILED: the release $what was refused, not saying: $refusal"
+        failed=1
+    else
+        echo "refused, the release $what: $(head -n 1 "$scratch/log")"
+    fi
+done
+exit $failed
