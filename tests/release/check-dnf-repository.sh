@@ -151,7 +151,9 @@ dnf_ok() {
 
 # A line of the page's commands, run as its user runs it on the root's
 # system: sudo is that user's own, dnf and rpm act on the root, and the
-# root's files are what curl writes and rm removes.
+# root's files are what curl writes and rm removes. The user answers yes to
+# what dnf asks: -y, since dnf imports no key from an answer that is not
+# typed at a terminal.
 as_user() (
     in_root_paths() {
         local command=$1 argument arguments=()
@@ -162,22 +164,21 @@ as_user() (
         command "$command" "${arguments[@]}"
     }
     sudo() { "$@"; }
-    dnf() { dnf_root "$@"; }
+    dnf() { dnf_root -y "$@"; }
     rpm() { rpm_root "$@"; }
     curl() { in_root_paths curl "$@"; }
     rm() { in_root_paths rm "$@"; }
     eval "$1"
 )
 
-# Runs the lines of commands given, each as the user types it, who answers
-# yes to every question dnf asks. Each must succeed; their output is kept
-# in output.
+# Runs the lines of commands given, each as the user types it. Each must
+# succeed; their output is kept in output.
 run_commands() {
     local line said
     output=
     while IFS= read -r line; do
         [ -n "$line" ] || continue
-        if ! said=$(as_user "$line" < <(yes) 2>&1); then
+        if ! said=$(as_user "$line" 2>&1); then
             echo "$said"
             fail "the page's command did not succeed: $line"
             return 1
