@@ -9,8 +9,8 @@ that are not the source tree's are left alone:
     project installs to or runs on, addresses, package URLs;
   - names whose first folder is one that the project makes: its build trees
     and the release (build/), an install prefix (bin/, share/), and the
-    release's downloads (dist/) and apt and dnf repositories (pool/, dists/,
-    Packages/, repodata/);
+    release's downloads (dist/), and its site's (downloads/) and apt and dnf
+    repositories (apt/, rpm/, pool/, dists/, by-hash/, Packages/, repodata/);
   - names that carry a version (1.2.3): the downloads and the folders in
     them, which checks.readme-version looks at.
 A name with *, ? or [ is a pattern, which must match. A name without a "/" is
@@ -35,7 +35,8 @@ import sys
 EXTENSIONS = (".cmake", ".txt", ".md", ".cpp", ".hpp", ".sh", ".py", ".json",
               ".toml", ".in", ".wxs", ".case", ".answers", ".map", ".expected",
               ".rpmlintrc")
-MADE = {"build", "bin", "share", "dist", "pool", "dists", "Packages", "repodata"}
+MADE = {"build", "bin", "share", "dist", "downloads", "apt", "rpm", "pool", "dists", "by-hash",
+        "Packages", "repodata"}
 VERSION = re.compile(r"[0-9]+\.[0-9]+\.[0-9]+")
 SPAN = re.compile(r"`([^`]+)`")
 LINK = re.compile(r"\]\(([^)\s]+)\)")
