@@ -3,8 +3,14 @@
 #              -DFAKETIME=... -DNAME=... -DVENDOR=... -DDESCRIPTION=...
 #              -DUPGRADE_CODE=... -DVERSION=... -DEPOCH=<SOURCE_DATE_EPOCH, or empty>
 #              -DSTAGE=<scratch folder> -DOUTPUT=<the .msi>
-#              [-DOSSLSIGNCODE=... -DCERTIFICATE=... -DKEY=...] -P make-msi.cmake
-# With CERTIFICATE, the installer is signed with Authenticode.
+#              [-DOSSLSIGNCODE=... -DCERTIFICATE=... -DKEY=... [-DTIMESTAMP_URL=...]
+#               [-DKEEP=...]] [-DOSSLSIGNCODE=... -DSIGNATURES=<folder> [-DCA=...]]
+#              -P make-msi.cmake
+# With CERTIFICATE, the installer is signed with Authenticode (authenticode.cmake),
+# timestamped with TIMESTAMP_URL. With SIGNATURES instead, the signature of a
+# release's installer of this name, SIGNATURES/<its file name>.p7s, is attached to
+# it; an installer of another version, which no release signed, is left
+# unsigned.
 #
 # wixl gives every package a random package code and stamps it with the
 # clock, so two builds of the same files would differ. The package code is
@@ -59,7 +65,15 @@ execute_process(
 execute_process(
   COMMAND "${MSIBUILD}" "${made}" -s "${NAME}" "${VENDOR}" [[x64;1040]] "{${package_code}}"
   COMMAND_ERROR_IS_FATAL ANY)
-if(CERTIFICATE)
+get_filename_component(name "${OUTPUT}" NAME)
+if(SIGNATURES)
+  if(EXISTS "${SIGNATURES}/${name}.p7s")
+    include("${CMAKE_CURRENT_LIST_DIR}/authenticode.cmake")
+    catalogo_authenticode_attach("${made}" "${SIGNATURES}/${name}.p7s")
+  else()
+    message(STATUS "${name} is left unsigned: ${SIGNATURES} holds no signature of it.")
+  endif()
+elseif(CERTIFICATE)
   include("${CMAKE_CURRENT_LIST_DIR}/authenticode.cmake")
   catalogo_authenticode("${made}")
 endif()

@@ -116,10 +116,27 @@ set(rebuild "${release}/rebuild")
 set(store "${release}/reprotest")
 file(REMOVE_RECURSE "${rebuild}" "${store}")
 file(ARCHIVE_EXTRACT INPUT "${dist}/${name}.tar.gz" DESTINATION "${rebuild}")
+# No one can make a timestamp twice, so the rebuild signs nothing: the
+# Authenticode signatures, detached from the executable in dist/'s ZIP and
+# from its installer into authenticode/, are attached by the windows preset
+# to its own, which then has the release's bytes (or stops).
+set(windows_options "")
+if(NOT "$ENV{CATALOGO_AUTHENTICODE_CERTIFICATE}" STREQUAL "")
+  set(signatures "${release}/authenticode")
+  file(REMOVE_RECURSE "${signatures}")
+  file(GLOB zip "${dist}/*-win64.zip")
+  file(GLOB msi "${dist}/*-win64.msi")
+  run(${CMAKE_COMMAND} "-DZIP=${zip}" "-DMSI=${msi}" "-DSIGNATURES=${signatures}"
+    -P cmake/authenticode.cmake)
+  set(windows_options " '-DCATALOGO_AUTHENTICODE_SIGNATURES=${signatures}'")
+endif()
 set(commands)
 foreach(preset IN LISTS presets)
-  list(APPEND commands
-    "cmake --preset ${preset} -DBUILD_TESTING=OFF >/dev/null && cmake --build --preset ${preset}")
+  set(configure "cmake --preset ${preset} -DBUILD_TESTING=OFF")
+  if(preset STREQUAL "windows")
+    string(APPEND configure "${windows_options}")
+  endif()
+  list(APPEND commands "${configure} >/dev/null && cmake --build --preset ${preset}")
 endforeach()
 list(JOIN commands " && " commands)
 run(reprotest --vary=-all,+environment,+build_path,+kernel,+aslr,+num_cpus,+home,+locales,+exec_path,+timezone,+umask
@@ -183,6 +200,13 @@ if(DEFINED ENV{CATALOGO_GPG_KEY})
 else()
   message(STATUS "The release and its repositories are unsigned: CATALOGO_GPG_KEY names no "
     "key to sign SHA256SUMS, the RPMs and the repositories' indices with.")
+endif()
+# The Windows signatures are timestamped by the releaser's time-stamping
+# authority (RFC 3161), CATALOGO_TIMESTAMP_URL, or expire with the certificate.
+if(NOT "$ENV{CATALOGO_AUTHENTICODE_CERTIFICATE}" STREQUAL ""
+   AND "$ENV{CATALOGO_TIMESTAMP_URL}" STREQUAL "")
+  message(STATUS "The Windows signatures will not outlive their certificate: "
+    "CATALOGO_TIMESTAMP_URL names no time-stamping authority to timestamp them.")
 endif()
 # The page as a browser and its user meet it, its screenshots kept.
 run(/usr/bin/python3 tests/site/check-page.py "${site}" "${release}/page" ${url})

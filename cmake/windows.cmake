@@ -50,27 +50,69 @@ set(CATALOGO_NOTICES "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt")
 catalogo_install_files(.
   "${PROJECT_BINARY_DIR}/LEGGIMI.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt" "${CATALOGO_NOTICES}")
 # Signed with Authenticode where the releaser names a certificate, after the
-# install has stripped it, so that the ZIP and the installer hold it signed.
+# install has stripped it, so that the ZIP and the installer hold it signed;
+# the installer is signed once made (make-msi.cmake). A time-stamping
+# authority's timestamp keeps the signatures valid after the certificate
+# expires. Or, instead, the signatures that a release detached from its files
+# attached to this build's (authenticode.cmake), which gives the release's
+# bytes without its keys, and without a second timestamp: that takes
+# precedence over signing.
 set(CATALOGO_AUTHENTICODE_CERTIFICATE "$ENV{CATALOGO_AUTHENTICODE_CERTIFICATE}" CACHE FILEPATH
   "The certificate (PEM) that signs the executable and the installer; empty for none")
 set(CATALOGO_AUTHENTICODE_KEY "$ENV{CATALOGO_AUTHENTICODE_KEY}" CACHE FILEPATH
   "The certificate's private key (PEM)")
+set(CATALOGO_TIMESTAMP_URL "$ENV{CATALOGO_TIMESTAMP_URL}" CACHE STRING
+  "The RFC 3161 time-stamping authority whose timestamps the signatures carry; empty for none")
+set(CATALOGO_AUTHENTICODE_CA "$ENV{CATALOGO_AUTHENTICODE_CA}" CACHE FILEPATH
+  "The root that the certificate and the timestamps chain to, for the signatures' checks")
+set(CATALOGO_AUTHENTICODE_SIGNATURES "" CACHE PATH
+  "A folder of a release's detached signatures, attached instead of signing; empty for none")
 set(sign_arguments)
-if(CATALOGO_AUTHENTICODE_CERTIFICATE)
+set(exe_arguments)
+set(signatures)
+if(CATALOGO_AUTHENTICODE_SIGNATURES OR CATALOGO_AUTHENTICODE_CERTIFICATE)
   find_program(CATALOGO_OSSLSIGNCODE osslsigncode)
-  if(NOT CATALOGO_OSSLSIGNCODE OR NOT CATALOGO_AUTHENTICODE_KEY)
+  if(NOT CATALOGO_OSSLSIGNCODE)
     catalogo_debian_hint(hint osslsigncode)
+    message(FATAL_ERROR "Authenticode takes osslsigncode (${hint}).")
+  endif()
+endif()
+if(CATALOGO_AUTHENTICODE_SIGNATURES)
+  # Each signature is named after the file it signs.
+  foreach(name IN ITEMS catalogo-cd.exe ${PROJECT_NAME}-${PROJECT_VERSION}-win64.msi)
+    list(APPEND signatures "${CATALOGO_AUTHENTICODE_SIGNATURES}/${name}.p7s")
+    if(NOT EXISTS "${CATALOGO_AUTHENTICODE_SIGNATURES}/${name}.p7s")
+      message(FATAL_ERROR "CATALOGO_AUTHENTICODE_SIGNATURES, ${CATALOGO_AUTHENTICODE_SIGNATURES}, "
+        "holds no ${name}.p7s: detach the signatures of a release's ZIP and installer into it "
+        "with cmake/authenticode.cmake.")
+    endif()
+  endforeach()
+  # Checked once attached against the root, where one is named.
+  set(sign_arguments "-DOSSLSIGNCODE=${CATALOGO_OSSLSIGNCODE}" "-DCA=${CATALOGO_AUTHENTICODE_CA}"
+    "-DSIGNATURES=${CATALOGO_AUTHENTICODE_SIGNATURES}")
+  set(exe_arguments "-DSIGNATURE=${CATALOGO_AUTHENTICODE_SIGNATURES}/catalogo-cd.exe.p7s")
+  message(STATUS "Authenticode signatures attached, not made: ${CATALOGO_AUTHENTICODE_SIGNATURES}")
+elseif(CATALOGO_AUTHENTICODE_CERTIFICATE)
+  if(NOT CATALOGO_AUTHENTICODE_KEY)
     message(FATAL_ERROR "Signing with CATALOGO_AUTHENTICODE_CERTIFICATE needs its key, "
-      "CATALOGO_AUTHENTICODE_KEY, and osslsigncode (${hint}).")
+      "CATALOGO_AUTHENTICODE_KEY.")
   endif()
   set(sign_arguments "-DOSSLSIGNCODE=${CATALOGO_OSSLSIGNCODE}"
-    "-DCERTIFICATE=${CATALOGO_AUTHENTICODE_CERTIFICATE}" "-DKEY=${CATALOGO_AUTHENTICODE_KEY}")
-  list(JOIN sign_arguments "\" \"" quoted)
+    "-DCERTIFICATE=${CATALOGO_AUTHENTICODE_CERTIFICATE}" "-DKEY=${CATALOGO_AUTHENTICODE_KEY}"
+    "-DTIMESTAMP_URL=${CATALOGO_TIMESTAMP_URL}" "-DKEEP=${PROJECT_BINARY_DIR}/authenticode")
+  message(STATUS "Signed with Authenticode: ${CATALOGO_AUTHENTICODE_CERTIFICATE}")
+  if(NOT CATALOGO_TIMESTAMP_URL)
+    message(STATUS "The Windows signatures will not outlive their certificate: "
+      "CATALOGO_TIMESTAMP_URL names no time-stamping authority to timestamp them.")
+  endif()
+endif()
+if(sign_arguments)
+  set(quoted ${sign_arguments} ${exe_arguments})
+  list(JOIN quoted "\" \"" quoted)
   install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
     \"-DFILE=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/catalogo-cd.exe\" \"${quoted}\"
     \"-DNAME=${CATALOGO_DISPLAY_NAME}\" -DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}
     -P \"${PROJECT_SOURCE_DIR}/cmake/authenticode.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
-  message(STATUS "Signed with Authenticode: ${CATALOGO_AUTHENTICODE_CERTIFICATE}")
 endif()
 
 set(CPACK_GENERATOR ZIP)
@@ -92,4 +134,5 @@ set(CPACK_CATALOGO_MSI_ARGUMENTS
   "-DDESCRIPTION=${CATALOGO_DESCRIPTION_IT}" "-DUPGRADE_CODE=${CATALOGO_UPGRADE_CODE}"
   "-DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}" ${sign_arguments}
   -P "${PROJECT_SOURCE_DIR}/cmake/make-msi.cmake")
-set(CATALOGO_PACKAGE_DEPENDS "${wxs}" cmake/make-msi.cmake cmake/authenticode.cmake "${CATALOGO_ICON}")
+set(CATALOGO_PACKAGE_DEPENDS "${wxs}" cmake/make-msi.cmake cmake/authenticode.cmake "${CATALOGO_ICON}"
+  ${signatures})

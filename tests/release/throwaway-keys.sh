@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Makes keys that stand in for a releaser's, to sign a release with and check
 # it: a GnuPG key in a home of its own, and in FOLDER a code-signing
-# certificate issued by a root of its own. Prints the environment that names
-# them to the release, for `eval`.
+# certificate issued by a root of its own, and a time-stamping authority's
+# certificate issued by the same root, with what `openssl ts -reply` reads
+# (FOLDER/timestamp/tsa.cnf), which tests/release/timestamp-authority.py
+# serves. Prints the environment that names the keys to the release, for
+# `eval`.
 # usage: keys=$(bash tests/release/throwaway-keys.sh FOLDER) && eval "$keys"
 set -euo pipefail
 folder=$(realpath -m "$1")
@@ -20,7 +23,11 @@ gpg --batch --quiet --passphrase '' --faked-system-time 20000101T000000 --quick-
 fingerprint=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
 
 # The signatures carry the changelog's date, which may lie before today: the
-# certificates are valid from long before it.
+# certificates are valid from long before it. The code-signing one expires
+# 30 days from today, as a releaser's does one day, so that the Windows tests
+# check its signatures after that day: a timestamp keeps them valid.
+days=$((($(date +%s) - $(date -d '2000-01-01 00:00:00 UTC' +%s)) / 86400 + 30))
+mkdir -p "$folder/timestamp"
 cd "$folder/authenticode"
 faketime '2000-01-01 00:00:00' sh -c '
     openssl req -x509 -newkey rsa:3072 -nodes -keyout root.key -out root.pem -days 36500 \
@@ -30,8 +37,38 @@ faketime '2000-01-01 00:00:00' sh -c '
         -subj "/CN=Throwaway code signer" 2>/dev/null
     printf "%s\n" "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature" \
         "extendedKeyUsage=codeSigning" >signer.ext
-    openssl x509 -req -in signer.csr -CA root.pem -CAkey root.key -CAcreateserial \
-        -days 36500 -extfile signer.ext -out signer.pem 2>/dev/null'
+    openssl req -newkey rsa:3072 -nodes -keyout ../timestamp/tsa.key -out ../timestamp/tsa.csr \
+        -subj "/CN=Throwaway time-stamping authority" 2>/dev/null
+    printf "%s\n" "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature" \
+        "extendedKeyUsage=critical,timeStamping" >../timestamp/tsa.ext'
+faketime '2000-01-01 00:00:00' openssl x509 -req -in signer.csr -CA root.pem -CAkey root.key \
+    -CAcreateserial -days "$days" -extfile signer.ext -out signer.pem 2>/dev/null
+faketime '2000-01-01 00:00:00' openssl x509 -req -in ../timestamp/tsa.csr -CA root.pem \
+    -CAkey root.key -CAserial root.srl -days 36500 -extfile ../timestamp/tsa.ext \
+    -out ../timestamp/tsa.pem 2>/dev/null
+
+# What `openssl ts -reply` answers a query with: the authority's certificate
+# and the root in the reply, SHA-256, and the serial numbers counted in a file.
+echo 01 >"$folder/timestamp/serial"
+cat >"$folder/timestamp/tsa.cnf" <<END
+[tsa]
+default_tsa = throwaway
+
+[throwaway]
+serial = $folder/timestamp/serial
+crypto_device = builtin
+signer_cert = $folder/timestamp/tsa.pem
+certs = $folder/authenticode/root.pem
+signer_key = $folder/timestamp/tsa.key
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256, sha384, sha512
+accuracy = secs:1
+ordering = no
+tsa_name = yes
+ess_cert_id_chain = no
+ess_cert_id_alg = sha256
+END
 
 cat <<END
 export GNUPGHOME='$GNUPGHOME'
