@@ -1,0 +1,579 @@
+"""Checks the project's page, SITE/index.html, in the site it is published
+with, as its readers meet it:
+
+  valid       tidy and html5lib (strict) find nothing to say about its HTML
+  structure   lang="en"; one h1, then h2 and h3 with no level skipped, each
+              with an id, no id twice; tables with column headers; no
+              JavaScript, no style sheet or file from elsewhere; commands in
+              <pre><code>, without a prompt
+  links       served on 127.0.0.1, every href and src answers with the bytes
+              of the site's file it names; no link leaves the site; every
+              version's files are linked, match their SHA256SUMS and the
+              page's SHA-256; signed, each SHA256SUMS.asc is good
+  browser     Chromium at 1280 CSS pixels and as a 360-pixel phone, light and
+              dark: nothing wider than the window, text contrast of at least
+              4.5:1 against its background, and dark unlike light;
+              screenshots into OUT (none with "-"): page-WIDTH-light.png the
+              whole page, page-WIDTH-dark.png its first screen
+  fingerprint the page's is that of releaser.gpg, of the apt repository's
+              keyring and of the other copies of the key, each holding that
+              key alone (an unsigned site has none)
+  address     given URL, the commands name it, and no other address
+
+Each finding is a line "FAILED: ..." (its details indented below it); the
+status is 1 when there is one.
+
+--no-browser leaves Chromium out, for the tests of the other checks.
+
+usage: check-page.py [--no-browser] SITE OUT|- [URL]
+"""
+
+import base64
+import hashlib
+import html.parser
+import http.server
+import importlib.util
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import urllib.error
+import urllib.parse
+import urllib.request
+
+import html5lib
+
+HEADINGS = {"h1": 1, "h2": 2, "h3": 3, "h4": 4, "h5": 5, "h6": 6}
+# The section of the apt repository, whose commands the repository walks run.
+APT_SECTION = "debian-and-ubuntu-the-apt-repository"
+KEYS = ("releaser.gpg", "releaser.asc", "apt/catalogo-cd-archive-keyring.gpg",
+        "rpm/RPM-GPG-KEY-catalogo-cd")
+WIDTHS = (1280, 360)
+SCHEMES = ("light", "dark")
+CONTRAST = 4.5
+
+failures = []
+
+
+def fail(summary, details=()):
+    failures.append(summary)
+    print("FAILED: " + summary)
+    for line in details:
+        print("  " + line)
+
+
+def note(line):
+    print(line)
+
+
+class Page(html.parser.HTMLParser):
+    """What the checks need of the page's markup."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.lang = None
+        self.headings = []     # (level, id, text)
+        self.links = []        # (tag, attribute, value)
+        self.ids = []
+        self.tags = []
+        self.handlers = []     # on... attributes
+        self.style = []
+        self.tables = []       # [th scopes] of each table
+        self.pres = []         # [has code, text]
+        self.fingerprints = []
+        self.rows = []         # [hrefs, texts of <td class="hash">]
+        self.viewport = False
+        self.stack = []
+        self.text = None
+        self.capture = None
+
+    def handle_starttag(self, tag, attrs):
+        attributes = dict(attrs)
+        self.tags.append(tag)
+        if tag not in ("meta", "link", "br", "img", "hr", "input", "source", "wbr"):
+            self.stack.append((tag, attributes))
+        if tag == "html":
+            self.lang = attributes.get("lang")
+        if tag == "meta" and attributes.get("name") == "viewport":
+            self.viewport = True
+        if "id" in attributes:
+            self.ids.append(attributes["id"])
+        for name, value in attrs:
+            if name.startswith("on"):
+                self.handlers.append("%s %s" % (tag, name))
+            if name in ("href", "src", "srcset", "action", "data", "poster") and value is not None:
+                self.links.append((tag, name, value))
+        if tag in HEADINGS:
+            self.headings.append([HEADINGS[tag], attributes.get("id"), ""])
+            self.capture = "heading"
+        elif tag == "table":
+            self.tables.append([])
+        elif tag == "th" and self.tables:
+            self.tables[-1].append(attributes.get("scope"))
+        elif tag == "pre":
+            self.pres.append([False, ""])
+        elif tag == "code" and self.pres and self.inside("pre"):
+            self.pres[-1][0] = True
+        elif tag == "tr":
+            self.rows.append([[], []])
+        elif tag == "a" and self.rows and self.inside("tr") and "href" in attributes:
+            self.rows[-1][0].append(attributes["href"])
+        if tag == "code" and "fingerprint" in attributes.get("class", "").split():
+            self.fingerprints.append("")
+
+    def inside(self, tag):
+        return any(open_tag == tag for open_tag, _ in self.stack)
+
+    def handle_endtag(self, tag):
+        if tag in HEADINGS:
+            self.capture = None
+        while self.stack:
+            open_tag, _ = self.stack.pop()
+            if open_tag == tag:
+                break
+
+    def handle_data(self, data):
+        if self.capture == "heading":
+            self.headings[-1][2] += data
+        if self.stack and self.stack[-1][0] == "style":
+            self.style.append(data)
+        if self.inside("pre") and self.pres:
+            self.pres[-1][1] += data
+        classes = [attributes.get("class", "") for _, attributes in self.stack]
+        if any("fingerprint" in names.split() for names in classes) and self.fingerprints:
+            self.fingerprints[-1] += data
+        if any("hash" in names.split() for names in classes) and self.rows:
+            self.rows[-1][1].append(data)
+
+
+def check_valid(site):
+    index = site / "index.html"
+    tidy = subprocess.run(["tidy", "-q", "-e", "-utf8", str(index)],
+                          capture_output=True, text=True, check=False)
+    details = ["tidy: " + line for line in (tidy.stdout + tidy.stderr).splitlines()]
+    parser = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False)
+    try:
+        parser.parse(index.read_bytes())
+    except html5lib.html5parser.ParseError as error:
+        line, column = parser.errors[0][0] if parser.errors else ("?", "?")
+        details.append("html5lib: line %s column %s: %s" % (line, column, error))
+    if details or tidy.returncode != 0:
+        fail("index.html is not valid HTML", details)
+    else:
+        note("ok: index.html is valid HTML (tidy, html5lib)")
+
+
+def check_structure(page):
+    before = len(failures)
+    if page.lang != "en":
+        fail('the page\'s <html> says lang="%s", not lang="en"' % page.lang)
+    order = []
+    previous = 0
+    for level, name, text in page.headings:
+        if (previous == 0 and level != 1) or level > previous + 1 or (level == 1 and previous):
+            order.append("h%d %r follows %s" % (level, text.strip(),
+                                                 "h%d" % previous if previous else "nothing"))
+        previous = level
+    if order or sum(1 for level, _, _ in page.headings if level == 1) != 1:
+        fail("the headings skip a level, or the page has not one h1 first", order)
+    unnamed = ["h%d %r" % (level, text.strip()) for level, name, text in page.headings
+               if level in (2, 3) and not name]
+    if unnamed:
+        fail("headings without an id", unnamed)
+    twice = sorted({name for name in page.ids if page.ids.count(name) > 1})
+    if twice:
+        fail("ids given twice", twice)
+    headless = [index for index, scopes in enumerate(page.tables, 1)
+                if not scopes or any(scope not in ("col", "row") for scope in scopes)]
+    if headless:
+        fail('tables without column headers (<th scope="col">)',
+             ["table %d" % index for index in headless])
+    scripts = (["<script>"] if "script" in page.tags else []) + page.handlers + [
+        value for _, _, value in page.links if value.strip().lower().startswith("javascript:")]
+    if scripts:
+        fail("the page holds JavaScript", scripts)
+    style = "".join(page.style)
+    outside = [tag for tag in ("link", "iframe", "object", "embed", "frame") if tag in page.tags]
+    if "style" not in page.tags or re.search(r"url\s*\(|@import", style) or outside:
+        fail("the page's style is not all inline, or it loads files (url(), @import, %s)"
+             % ", ".join("<%s>" % tag for tag in ("link", "iframe", "object", "embed")),
+             outside)
+    bare = [text.strip().splitlines()[0] for has_code, text in page.pres if not has_code and text.strip()]
+    prompted = [line for has_code, text in page.pres if has_code for line in text.splitlines()
+                if re.match(r"(\$|>|PS [^>]*>|[A-Z]:\\[^>]*>) ", line)]
+    if bare or prompted:
+        fail("commands not in <pre><code>, or with a prompt to copy", bare + prompted)
+    if len(failures) == before:
+        note("ok: lang, headings, ids, table headers; no JavaScript, nothing from elsewhere; "
+             "commands in <pre><code>")
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *arguments):
+        pass
+
+
+def serve(site):
+    """The site served on 127.0.0.1 at a free port, in a thread: its address."""
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), lambda *arguments: Quiet(*arguments, directory=str(site)))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def site_path(site, value):
+    """The file of SITE that the relative link VALUE names, or why it names none."""
+    parts = urllib.parse.urlsplit(value)
+    if parts.scheme or parts.netloc:
+        return None, "leaves the site"
+    if parts.path.startswith("/"):
+        return None, "starts at the host's root, not at the page"
+    path = (site / urllib.parse.unquote(parts.path)).resolve()
+    if not path.is_relative_to(site):
+        return None, "leaves the site's folder"
+    return path, None
+
+
+def sha256(path):
+    with open(path, "rb") as file:
+        return hashlib.file_digest(file, "sha256").hexdigest() if hasattr(hashlib, "file_digest") \
+            else hashlib.sha256(file.read()).hexdigest()
+
+
+def check_links(site, page, address):
+    leaving = []
+    broken = []
+    linked = set()
+    for tag, attribute, value in page.links:
+        shown = "<%s %s=%s>" % (tag, attribute, value)
+        if value.startswith("#"):
+            if value[1:] not in page.ids:
+                broken.append("%s: no element has that id" % shown)
+            continue
+        path, why = site_path(site, value)
+        if path is None:
+            leaving.append("%s %s" % (shown, why))
+            continue
+        try:
+            with urllib.request.urlopen(urllib.parse.urljoin(address, value), timeout=30) as answer:
+                status, body = answer.status, answer.read()
+        except urllib.error.HTTPError as error:
+            status, body = error.code, b""
+        except urllib.error.URLError as error:
+            status, body = error.reason, b""
+        if status != 200:
+            broken.append("%s: answered %s" % (shown, status))
+        elif not path.is_file() or body != path.read_bytes():
+            broken.append("%s: not the bytes of %s" % (shown, path.relative_to(site)))
+        else:
+            linked.add(path)
+    if leaving:
+        fail("links leave the site", leaving)
+    if broken:
+        fail("broken links", broken)
+
+    # Every version's files, their checksums and signature.
+    unlinked, differing, unlisted = [], [], []
+    actual = {}
+    for folder in sorted((site / "downloads").iterdir()):
+        listed = {}
+        sums = folder / "SHA256SUMS"
+        if sums.is_file():
+            for line in sums.read_text(encoding="utf-8").splitlines():
+                hash_, _, name = line.partition("  ")
+                listed[name.lstrip("*")] = hash_
+        for path in sorted(folder.iterdir()):
+            if path.resolve() not in linked:
+                unlinked.append(str(path.relative_to(site)))
+            if path.name in ("SHA256SUMS", "SHA256SUMS.asc"):
+                continue
+            actual[path.relative_to(site).as_posix()] = sha256(path)
+            if path.name not in listed:
+                unlisted.append(str(path.relative_to(site)))
+            elif listed[path.name] != actual[path.relative_to(site).as_posix()]:
+                differing.append("%s: SHA256SUMS says %s" % (path.relative_to(site), listed[path.name]))
+        unlisted += ["%s: SHA256SUMS lists it, the folder lacks it" % (folder / name).relative_to(site)
+                     for name in listed if not (folder / name).is_file()]
+    if unlinked:
+        fail("downloads the page does not link", unlinked)
+    if differing or unlisted:
+        fail("downloads that their version's SHA256SUMS does not check", differing + unlisted)
+    shown = []
+    for hrefs, hashes in page.rows:
+        text = "".join(hashes).strip()
+        if not text:
+            continue
+        names = [urllib.parse.unquote(href) for href in hrefs if href.startswith("downloads/")]
+        for name in names:
+            if actual.get(name) != text:
+                shown.append("%s: the page says %s" % (name, text))
+    if shown:
+        fail("the page's SHA-256 of a download is not the file's", shown)
+
+    keyring = site / "releaser.gpg"
+    if keyring.is_file():
+        bad = []
+        for signature in sorted((site / "downloads").glob("*/SHA256SUMS.asc")):
+            verify = subprocess.run(["gpgv", "--keyring", str(keyring.resolve()), str(signature),
+                                     str(signature.with_suffix(""))],
+                                    capture_output=True, text=True, check=False)
+            if verify.returncode != 0:
+                bad.append("%s: %s" % (signature.relative_to(site), verify.stderr.strip()))
+        if bad:
+            fail("signatures of SHA256SUMS that releaser.gpg does not make good", bad)
+    if not (leaving or broken or unlinked or differing or unlisted or shown):
+        note("ok: %d links answer with the site's bytes; every download is linked and "
+             "matches its SHA256SUMS and the page" % len(page.links))
+
+
+def keys_of(path):
+    """The fingerprints of the primary keys in the key file PATH."""
+    with tempfile.TemporaryDirectory(prefix="gnupg.") as home:
+        listing = subprocess.run(["gpg", "--batch", "--show-keys", "--with-colons", str(path)],
+                                 env=dict(os.environ, GNUPGHOME=home, LC_ALL="C"),
+                                 capture_output=True, text=True, check=False)
+    fingerprints = []
+    expect = False
+    for line in listing.stdout.splitlines():
+        fields = line.split(":")
+        if fields[0] in ("pub", "sub"):
+            expect = fields[0] == "pub"
+        elif fields[0] == "fpr" and expect:
+            fingerprints.append(fields[9])
+            expect = False
+    return fingerprints
+
+
+def check_fingerprint(site, page):
+    shown = sorted({re.sub(r"\s", "", text) for text in page.fingerprints})
+    if not (site / "releaser.gpg").is_file():
+        if shown:
+            fail("the page gives a fingerprint, where the site has no releaser.gpg", shown)
+        else:
+            note("skipped: the fingerprint: the site is unsigned (no releaser.gpg)")
+        return
+    if len(shown) != 1:
+        fail("the page gives %d fingerprints, not one" % len(shown), shown)
+        return
+    before = len(failures)
+    for name in KEYS:
+        path = site / name
+        if not path.is_file():
+            if name in ("releaser.gpg", "apt/catalogo-cd-archive-keyring.gpg"):
+                fail("%s is missing, in a signed site" % name)
+            continue
+        found = keys_of(path)
+        if len(found) != 1:
+            fail("%s holds %d keys, not the releaser's alone" % (name, len(found)), found)
+        elif found != shown:
+            fail("%s holds another key than the page's" % name,
+                 ["%s, the page %s" % (found[0], shown[0])])
+    if len(failures) == before:
+        note("ok: the page's fingerprint %s is that of the key alone of %s" % (
+            shown[0], ", ".join(name for name in KEYS if (site / name).is_file())))
+
+
+def check_address(page, page_text, url):
+    if url is None:
+        note("skipped: the address: none given")
+        return
+    url = url.rstrip("/")
+    module = importlib.util.spec_from_file_location(
+        "page_commands", pathlib.Path(__file__).with_name("page-commands.py"))
+    commands = importlib.util.module_from_spec(module)
+    module.loader.exec_module(commands)
+    before = len(failures)
+    others = sorted({address for _, block in page.pres
+                     for address in re.findall(r"https?://[^\s\"'|]+", block)
+                     if not address.startswith(url + "/")})
+    if "$REPOSITORY" in page_text:
+        fail("the page shows $REPOSITORY where the address goes")
+    if others:
+        fail("commands name another address than %s" % url, others)
+    apt = commands.blocks(page_text, APT_SECTION)
+    curls = [line for block in apt or [] for line in block.splitlines() if "curl" in line]
+    if not curls or any(url + "/apt/" not in line for line in curls):
+        fail("the apt repository's curl commands do not fetch from %s/apt/" % url,
+             curls or ["no section with id %s, or no curl there" % APT_SECTION])
+    if len(failures) == before:
+        note("ok: the commands name %s, and the apt repository's fetch from %s/apt/"
+             % (url, url))
+
+
+# Measures the page in the browser: its width, and each visible text's
+# contrast against the first opaque background behind it (semi-transparent
+# ones blended over it, white under all).
+MEASURE = r"""
+function rgba(text) {
+  const match = text.match(/rgba?\(([^)]*)\)/);
+  if (!match) return null;
+  const parts = match[1].split(/[\s,\/]+/).filter(Boolean).map(Number);
+  return [parts[0], parts[1], parts[2], parts.length > 3 ? parts[3] : 1];
+}
+function over(top, bottom) {
+  const a = top[3];
+  return [0, 1, 2].map(i => top[i] * a + bottom[i] * (1 - a)).concat([1]);
+}
+function luminance(color) {
+  const [r, g, b] = color.slice(0, 3).map(c => {
+    c /= 255;
+    return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+function background(element) {
+  const layers = [];
+  for (let e = element; e; e = e.parentElement) {
+    const color = rgba(getComputedStyle(e).backgroundColor);
+    if (color && color[3] > 0) {
+      layers.push(color);
+      if (color[3] >= 1) break;
+    }
+  }
+  return layers.reverse().reduce((under, layer) => over(layer, under), [255, 255, 255, 1]);
+}
+function describe(element) {
+  const text = element.textContent.trim().replace(/\s+/g, ' ');
+  return element.tagName.toLowerCase() + (element.className ? '.' + element.className : '')
+    + ' "' + text.slice(0, 50) + '"';
+}
+const low = [];
+for (const element of document.body.querySelectorAll('*')) {
+  if (![...element.childNodes].some(n => n.nodeType === 3 && n.textContent.trim())) continue;
+  const style = getComputedStyle(element);
+  if (style.visibility !== 'visible' || element.getClientRects().length === 0) continue;
+  const color = rgba(style.color);
+  const behind = background(element);
+  if (!color) { low.push(describe(element) + ': color ' + style.color); continue; }
+  const fore = over(color, behind);
+  const [a, b] = [luminance(fore), luminance(behind)].sort((x, y) => y - x);
+  const ratio = (a + 0.05) / (b + 0.05);
+  if (ratio < arguments[0]) {
+    low.push(describe(element) + ': ' + style.color + ' on rgb(' + behind.slice(0, 3).map(Math.round)
+      .join(', ') + '), ' + ratio.toFixed(2) + ':1');
+  }
+}
+const width = document.documentElement.clientWidth;
+const wide = [];
+for (const element of document.body.querySelectorAll('*')) {
+  let clipped = false;
+  for (let e = element.parentElement; e && e !== document.body; e = e.parentElement) {
+    if (getComputedStyle(e).overflowX !== 'visible') { clipped = true; break; }
+  }
+  if (clipped || element.getBoundingClientRect().right <= width + 0.5) continue;
+  if (element.parentElement && element.parentElement.getBoundingClientRect().right > width + 0.5
+      && element.parentElement !== document.body) continue;
+  wide.push(describe(element) + ': reaches ' + Math.round(element.getBoundingClientRect().right));
+}
+const root = getComputedStyle(document.documentElement);
+return {width: width, scrollWidth: document.documentElement.scrollWidth, low: low,
+        wide: wide.slice(0, 5), look: root.backgroundColor + ' ' + root.color
+          + ' ' + getComputedStyle(document.body).color};
+"""
+
+
+def check_browser(address, out):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    profile = tempfile.mkdtemp(prefix="chromium.")
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--no-first-run", "--no-default-browser-check", "--disable-extensions",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--disable-default-apps", "--hide-scrollbars",
+                     "--window-size=1280,900", "--user-data-dir=" + profile):
+        options.add_argument(argument)
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    measured = {}
+    try:
+        driver.get(address + "index.html")
+        for width in WIDTHS:
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": 800, "deviceScaleFactor": 1, "mobile": width < 500})
+            for scheme in SCHEMES:
+                driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                    "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+                measured[width, scheme] = driver.execute_script(MEASURE, CONTRAST)
+                if out is None:
+                    continue
+                # The whole page in light, the first screen in dark: a
+                # whole page takes a second or two.
+                shot = {"format": "png"}
+                if scheme == "light":
+                    size = driver.execute_cdp_cmd("Page.getLayoutMetrics", {})["cssContentSize"]
+                    shot.update(captureBeyondViewport=True, clip={
+                        "x": 0, "y": 0, "width": size["width"], "height": size["height"],
+                        "scale": 1})
+                (out / ("page-%d-%s.png" % (width, scheme))).write_bytes(
+                    base64.b64decode(driver.execute_cdp_cmd("Page.captureScreenshot", shot)["data"]))
+    finally:
+        driver.quit()
+        subprocess.run(["rm", "-rf", profile], check=False)
+
+    before = len(failures)
+    for width in WIDTHS:
+        found = measured[width, "light"]
+        if found["width"] != width:
+            fail("at %d CSS pixels the page is laid out %d pixels wide: it lacks "
+                 '<meta name="viewport" content="width=device-width">' % (width, found["width"]))
+        elif found["scrollWidth"] > found["width"]:
+            fail("at %d CSS pixels the page scrolls sideways" % width,
+                 ["%d pixels wide" % found["scrollWidth"]] + found["wide"])
+    for scheme in SCHEMES:
+        low = sorted({"%s, %d px: %s" % (scheme, width, line)
+                      for width in WIDTHS for line in measured[width, scheme]["low"]})
+        if low:
+            fail("text below %s:1 contrast in the %s scheme" % (CONTRAST, scheme), low[:20])
+    if measured[WIDTHS[0], "light"]["look"] == measured[WIDTHS[0], "dark"]["look"]:
+        fail("the page looks the same in the dark scheme as in the light one: it does not "
+             "follow prefers-color-scheme", [measured[WIDTHS[0], "light"]["look"]])
+    if len(failures) == before:
+        note("ok: in Chromium at %s CSS pixels, light and dark: no sideways scroll, text "
+             "contrast %s:1 or more%s" % (" and ".join(map(str, WIDTHS)), CONTRAST,
+                                          "; screenshots in %s" % out if out else ""))
+
+
+def main():
+    arguments = sys.argv[1:]
+    browser = arguments[:1] != ["--no-browser"]
+    if not browser:
+        arguments = arguments[1:]
+    if len(arguments) not in (2, 3):
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    site = pathlib.Path(arguments[0]).resolve()
+    out = None if arguments[1] == "-" else pathlib.Path(arguments[1])
+    url = arguments[2] if len(arguments) == 3 else None
+    if out:
+        out.mkdir(parents=True, exist_ok=True)
+    text = (site / "index.html").read_text(encoding="utf-8")
+    page = Page()
+    page.feed(text)
+    page.close()
+    check_valid(site)
+    check_structure(page)
+    server, address = serve(site)
+    try:
+        check_links(site, page, address)
+        if browser:
+            check_browser(address, out)
+        else:
+            note("skipped: the browser's checks (--no-browser)")
+    finally:
+        server.shutdown()
+    check_fingerprint(site, page)
+    check_address(page, text, url)
+    if failures:
+        print("%s: checks failed: %d" % (site / "index.html", len(failures)))
+        return 1
+    print("%s: every check passed" % (site / "index.html"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
