@@ -209,7 +209,11 @@ if(NOT "$ENV{CATALOGO_AUTHENTICODE_CERTIFICATE}" STREQUAL ""
     "CATALOGO_TIMESTAMP_URL names no time-stamping authority to timestamp them.")
 endif()
 # The page as a browser and its user meet it, its screenshots kept.
-run(/usr/bin/python3 tests/site/check-page.py "${site}" "${release}/page" ${url})
+set(address)
+if(NOT url STREQUAL "-")
+  set(address "${url}")
+endif()
+run(/usr/bin/python3 tests/site/check-page.py "${site}" "${release}/page" ${address})
 message(STATUS "The site to publish, as it is, at the address CATALOGO_REPOSITORY_URL: ${site}")
 
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
