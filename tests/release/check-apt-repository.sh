@@ -103,6 +103,17 @@ installed_version() {
     in_root dpkg-query -W -f '${Version}' "$1" 2>/dev/null || true
 }
 
+# After STEP, both packages are at VERSION, and the program passes the
+# transcripts.
+both_at() {
+    local version=$1 step=$2 package
+    for package in catalogo-cd catalogo-cd-dbgsym; do
+        [ "$(installed_version $package)" = "$version" ] ||
+            fail "$step left $package at $(installed_version $package), not $version"
+    done
+    transcripts "$version"
+}
+
 # The page's apt section: adding the repository and installing; upgrading;
 # the debug symbols; an earlier version; removing.
 page_blocks debian-and-ubuntu-the-apt-repository 5
@@ -113,11 +124,7 @@ run_commands "$add"
 grep -qF "$fingerprint" <<<"$output" ||
     fail "gpg --show-keys does not show the release's key, $fingerprint: $output"
 run_commands "$dbgsym"
-for package in catalogo-cd catalogo-cd-dbgsym; do
-    [ "$(installed_version $package)" = "$version" ] ||
-        fail "apt installed $package $(installed_version $package), not $version"
-done
-transcripts "$version"
+both_at "$version" "apt install"
 line=$(in_root gdb -batch -ex 'info line main' /usr/bin/catalogo-cd 2>&1)
 [[ $line =~ ^Line\ [0-9]+\ of\ \"[^\"]*main\.cpp\" ]] ||
     fail "gdb with catalogo-cd-dbgsym does not find main() in main.cpp: $line"
@@ -135,11 +142,7 @@ in_root dpkg --remove-architecture arm64
 # The next version, published on top.
 serve "$next"
 run_commands "$upgrade"
-for package in catalogo-cd catalogo-cd-dbgsym; do
-    [ "$(installed_version $package)" = "$next_version" ] ||
-        fail "apt upgrade left $package at $(installed_version $package), not $next_version"
-done
-transcripts "$next_version"
+both_at "$next_version" "apt upgrade"
 passed "upgraded to $next_version: the transcripts pass"
 
 # The earlier version stays in the repository: apt lists both, and

@@ -204,6 +204,16 @@ verified() {
     fi
 }
 
+# After STEP, the package file RPM, VERSION, is what rpm says is installed,
+# unchanged, and the program passes the transcripts.
+installed_as() {
+    local rpm=$1 version=$2 step=$3
+    [ "$(installed)" = "$(query "$nvra" "$rpm")" ] ||
+        fail "after $step, rpm -q says [$(installed)], not $(query "$nvra" "$rpm")"
+    verified "$version"
+    transcripts "$version"
+}
+
 before=$(snapshot)
 mark=$failures
 # dnf asks whether to import the key that gpgkey names twice: into the
@@ -221,10 +231,7 @@ expected=$(printf ' Fingerprint: %s\n From       : %s\n' "$spaced" "$url/rpm/$ke
 key=$(rpm_root -q gpg-pubkey 2>&1 || true)
 [ "$key" = "gpg-pubkey-$(tr 'A-F' 'a-f' <<<"${fingerprint: -8}")-$(printf %x "$created")" ] ||
     fail "rpm's database in the root holds [$key], not the release's key $fingerprint"
-[ "$(installed)" = "$(query "$nvra" "$package")" ] ||
-    fail "dnf installed [$(installed)], not $(query "$nvra" "$package")"
-verified "$version"
-transcripts "$version"
+installed_as "$package" "$version" "dnf install"
 # No man in the root: the pages are where man looks, by the package's list.
 pages=$(rpm_root -ql "$name" | grep /man/ || true)
 [ "$pages" = "$(printf '%s\n' /usr/share/man/it/man1/$name.1.gz /usr/share/man/man1/$name.1.gz)" ] ||
@@ -241,18 +248,12 @@ if run_commands "$upgrade"; then
     ! grep -q '^Importing GPG key' <<<"$output" ||
         fail "dnf upgrade asked for a key again: $(grep -A3 '^Importing GPG key' <<<"$output")"
 fi
-[ "$(installed)" = "$(query "$nvra" "$next_package")" ] ||
-    fail "after dnf upgrade, rpm -q says [$(installed)], not $(query "$nvra" "$next_package")"
-verified "$next_version"
-transcripts "$next_version"
+installed_as "$next_package" "$next_version" "dnf upgrade"
 passed "upgraded to $next_version: rpm -q says $(installed); rpm -V clean, the transcripts pass"
 
 # The earlier version stays in the repository: dnf downgrade returns to it.
 run_commands "$(head -n 1 <<<"$earlier")"
-[ "$(installed)" = "$(query "$nvra" "$package")" ] ||
-    fail "after dnf downgrade, rpm -q says [$(installed)], not $(query "$nvra" "$package")"
-verified "$version"
-transcripts "$version"
+installed_as "$package" "$version" "dnf downgrade"
 passed "downgraded to $version: rpm -q says $(installed); rpm -V clean, the transcripts pass"
 
 run_commands "$remove"
@@ -270,8 +271,7 @@ passed "removed, the repository too: the root is as before"
 run_commands "$(grep -vE '^(sudo dnf|curl .*\| *gpg) ' <<<"$add")"
 racing rpm repodata/repomd.xml repodata/repomd.xml.asc
 run_commands "$(tail -n +2 <<<"$earlier")"
-[ "$(installed)" = "$(query "$nvra" "$package")" ] ||
-    fail "with the published repomd.xml, dnf installed [$(installed)], not $(query "$nvra" "$package")"
+installed_as "$package" "$version" "dnf install with the published repomd.xml"
 run_commands "$(head -n 1 <<<"$remove")"
 passed "a client holding the published repomd.xml finds its metadata in the next site;" \
     "$version installs by its name"

@@ -7,15 +7,11 @@
 # usage: check-republish.sh SITE DIST VERSION EPOCH SCRATCH
 set -euo pipefail
 site=$1 dist=$2 version=$3 epoch=$4 scratch=$5
-publish=$(dirname "$0")/../../cmake/publish.sh
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
 mkdir -p "$scratch"
-failed=0
-
-# One byte of FILE changed, its size kept.
-flip_byte() {
-    printf '\xff' | dd of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) conv=notrunc status=none
-}
+# fail, flip_byte and publish, the repositories' tests' own.
+source "$here/repository-common.sh"
 
 # The dist/ of a case, as FUNCTION leaves a copy of DIST.
 same() { :; }
@@ -43,20 +39,17 @@ while [ ${#cases[@]} -ge 3 ]; do
     "$make" "$scratch/dist"
     if bash "$publish" make "$scratch/site" "$scratch/dist" "$version" "$epoch" "$site" >"$scratch/log" 2>&1; then
         if [ "$refusal" != - ]; then
-            echo "FAILED: the release $what was published again"
-            failed=1
+            fail "the release $what was published again"
         elif ! diff -r "$site/apt/pool" "$scratch/site/apt/pool" ||
             ! diff -r "$site/rpm/Packages" "$scratch/site/rpm/Packages" ||
             ! diff -r "$site/downloads" "$scratch/site/downloads"; then
-            echo "FAILED: the release $what, published again, changes the site's files"
-            failed=1
+            fail "the release $what, published again, changes the site's files"
         else
             echo "published again, the release $what: the site's files as they were"
         fi
     elif [ "$refusal" = - ] || ! grep -qF "$refusal" "$scratch/log"; then
         cat "$scratch/log"
-        echo "FAILED: the release $what was refused, not saying: $refusal"
-        failed=1
+        fail "the release $what was refused, not saying: $refusal"
     else
         echo "refused, the release $what: $(head -n 1 "$scratch/log")"
     fi
