@@ -1,0 +1,77 @@
+"""The release's manifest, cmake/release.json: what a release holds and
+what each preset needs. As a module, its reader; as a command, the facts
+that shell scripts and people ask for.
+
+usage: manifest.py needs [PRESET...]     the Debian packages of those presets
+                                         (all, and the release's, if none)
+       manifest.py trees                 the package presets, in order
+       manifest.py downloads VERSION     every download's file name, with
+                                         "signed" after those only a signed
+                                         release has
+"""
+
+import json
+import pathlib
+import sys
+
+PATH = pathlib.Path(__file__).resolve().parent / "release.json"
+
+
+def load():
+    with open(PATH, encoding="utf-8") as file:
+        return json.load(file)
+
+
+def trees(manifest=None):
+    """The presets whose packages a release holds, in the manifest's order."""
+    manifest = manifest or load()
+    return [preset for preset in manifest["presets"] if "downloads" in preset]
+
+
+def preset(name, manifest=None):
+    manifest = manifest or load()
+    for entry in manifest["presets"]:
+        if entry["preset"] == name:
+            return entry
+    raise KeyError("%s has no preset %s" % (PATH, name))
+
+
+def downloads(version, manifest=None):
+    """Every download of a release: dicts with file (the version filled in),
+    for, preset (None for the release's own), signed and notices."""
+    manifest = manifest or load()
+    rows = [(entry["preset"], download) for entry in trees(manifest)
+            for download in entry["downloads"]]
+    rows += [(None, download) for download in manifest["release"]["downloads"]]
+    return [{"file": download["file"].replace("VERSION", version), "for": download["for"],
+             "preset": name, "signed": download.get("signed", False),
+             "notices": download.get("notices")} for name, download in rows]
+
+
+def needs(names=(), manifest=None):
+    """The Debian packages of the presets NAMES (every one's and the
+    release's, when none), sorted, each once."""
+    manifest = manifest or load()
+    if names:
+        lists = [preset(name, manifest)["needs"] for name in names]
+    else:
+        lists = [entry["needs"] for entry in manifest["presets"]] + [manifest["release"]["needs"]]
+    return sorted({package for packages in lists for package in packages})
+
+
+def main(arguments):
+    if arguments[:1] == ["needs"]:
+        print(" ".join(needs(arguments[1:])))
+    elif arguments == ["trees"]:
+        print("\n".join(entry["preset"] for entry in trees()))
+    elif len(arguments) == 2 and arguments[0] == "downloads":
+        for download in downloads(arguments[1]):
+            print(download["file"] + (" signed" if download["signed"] else ""))
+    else:
+        print(__doc__.split("usage: ", 1)[1].rstrip(), file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
