@@ -5,9 +5,10 @@ that shell scripts and people ask for.
 usage: manifest.py needs [PRESET...]     the Debian packages of those presets
                                          (all, and the release's, if none)
        manifest.py trees                 the package presets, in order
-       manifest.py downloads VERSION     every download's file name, with
-                                         "signed" after those only a signed
-                                         release has
+       manifest.py downloads VERSION [--trees]
+                                         every download's file name (the
+                                         package trees' alone), with "signed"
+                                         after those only a signed release has
 """
 
 import json
@@ -64,9 +65,10 @@ def main(arguments):
         print(" ".join(needs(arguments[1:])))
     elif arguments == ["trees"]:
         print("\n".join(entry["preset"] for entry in trees()))
-    elif len(arguments) == 2 and arguments[0] == "downloads":
+    elif arguments[:1] == ["downloads"] and arguments[2:] in ([], ["--trees"]) and len(arguments) > 1:
         for download in downloads(arguments[1]):
-            print(download["file"] + (" signed" if download["signed"] else ""))
+            if download["preset"] or arguments[2:] != ["--trees"]:
+                print(download["file"] + (" signed" if download["signed"] else ""))
     else:
         print(__doc__.split("usage: ", 1)[1].rstrip(), file=sys.stderr)
         return 2

@@ -1,34 +1,53 @@
 #!/usr/bin/env bash
-# A release as whoever downloads it sees it: DIST holds exactly the files of
-# EXPECTED (VERSION standing for the version) that every release has, and
-# may hold those only a signed one has; SHA256SUMS lists each of them but
-# itself and its signature once, and checks them.
-# usage: check-dist.sh DIST VERSION EXPECTED
+# A release as whoever downloads it sees it, DIST of VERSION:
+# - it holds exactly the files that the manifest gives every release, and
+#   may hold those it gives a signed one only;
+# - SHA256SUMS lists each of them but itself and its signature once, and
+#   checks them;
+# - signed, gpgv accepts SHA256SUMS.asc with the releaser's public key alone
+#   (CATALOGO_GPG_KEY's, from GNUPGHOME), and refuses it for a SHA256SUMS
+#   with one byte changed;
+# - the bill of materials is whole, and names what the manifest expects
+#   each program to link (check-sbom.py).
+# usage: check-dist.sh DIST VERSION SCRATCH
 set -euo pipefail
-dist=$1 version=$2 expected=$3
+dist=$1 version=$2 scratch=$3
+here=$(dirname "$0")
+rm -rf "$scratch"
+mkdir -p "$scratch"
 
-# A line is a name, when the release has it and what it is for.
-malformed=$(awk '!/^#/ && (NF < 3 || ($2 != "always" && $2 != "signed")) { print NR ": " $0 }' "$expected")
-if [ -n "$malformed" ]; then
-    echo "FAILED: $expected: lines that are not NAME always|signed DESCRIPTION:"
-    echo "$malformed"
-    exit 1
-fi
-names_when() {
-    awk -v when="$1" '!/^#/ && $2 == when { print $1 }' "$expected" | sed "s/VERSION/$version/" |
-        LC_ALL=C sort
-}
-names=$(names_when always)
-actual=$(ls -A "$dist" | grep -vxF -f <(names_when signed) | LC_ALL=C sort || true)
+downloads=$(python3 "$here/../../cmake/manifest.py" downloads "$version")
+names=$(awk 'NF == 1 { print $1 }' <<<"$downloads" | LC_ALL=C sort)
+signed=$(awk '$2 == "signed" { print $1 }' <<<"$downloads")
+actual=$(ls -A "$dist" | grep -vxF -e "$signed" | LC_ALL=C sort || true)
 if [ "$names" != "$actual" ]; then
     echo "FAILED: $dist holds other files (- expected, + actual):"
     diff -u <(echo "$names") <(echo "$actual") | tail -n +3
     exit 1
 fi
 listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
-if [ "$listed" != "$(grep -vx -e SHA256SUMS -e SHA256SUMS.asc <<<"$names")" ]; then
+if [ "$listed" != "$(grep -vx -e SHA256SUMS <<<"$names")" ]; then
     echo "FAILED: SHA256SUMS does not list every artifact once, by name:"
     cat "$dist/SHA256SUMS"
     exit 1
 fi
 (cd "$dist" && sha256sum -c --strict SHA256SUMS)
+
+if [ -e "$dist/SHA256SUMS.asc" ]; then
+    if [ -z "${CATALOGO_GPG_KEY-}" ]; then
+        echo "FAILED: the release is signed, and CATALOGO_GPG_KEY names no key to check it with"
+        exit 1
+    fi
+    gpg --batch --export "$CATALOGO_GPG_KEY" >"$scratch/releaser.gpg"
+    gpgv --keyring "$scratch/releaser.gpg" "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS"
+    # The first digit of the first checksum, changed.
+    sed '1s/^./x/' "$dist/SHA256SUMS" >"$scratch/SHA256SUMS"
+    if gpgv --keyring "$scratch/releaser.gpg" "$dist/SHA256SUMS.asc" "$scratch/SHA256SUMS" 2>/dev/null; then
+        echo "FAILED: gpgv accepts the signature for a changed SHA256SUMS"
+        exit 1
+    fi
+    echo "gpgv accepts SHA256SUMS.asc for SHA256SUMS, and not for a changed one"
+fi
+
+# Debian's own python3 finds Debian's python3-license-expression.
+/usr/bin/python3 "$here/check-sbom.py" "$dist/catalogo-cd-$version.spdx.json" "$dist"

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A version is never released again with other content: published once more
-# on top of SITE, the release's site, DIST (VERSION, EPOCH) gives the same
-# site; DIST with a byte of a package changed, its SHA256SUMS made again,
+# on top of SITE, the release's site before it is signed, DIST (VERSION,
+# EPOCH, the address URL or -) gives the same site, byte for byte; DIST with a byte of a package changed, its SHA256SUMS made again,
 # is refused by the downloads' check; and a package changed behind an
 # unchanged SHA256SUMS, by the repository's own.
-# usage: check-republish.sh SITE DIST VERSION EPOCH SCRATCH
+# usage: check-republish.sh SITE DIST VERSION EPOCH URL|- SCRATCH
 set -euo pipefail
-site=$1 dist=$2 version=$3 epoch=$4 scratch=$5
+site=$1 dist=$2 version=$3 epoch=$4 url=$5 scratch=$6
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -37,12 +37,11 @@ while [ ${#cases[@]} -ge 3 ]; do
     rm -rf "$scratch/dist" "$scratch/site"
     cp -a "$dist" "$scratch/dist"
     "$make" "$scratch/dist"
-    if bash "$publish" make "$scratch/site" "$scratch/dist" "$version" "$epoch" "$site" >"$scratch/log" 2>&1; then
+    if bash "$publish" make "$scratch/site" "$scratch/dist" "$version" "$epoch" "$site" >"$scratch/log" 2>&1 &&
+        { [ "$url" = - ] || bash "$publish" address "$scratch/site" "$url" >>"$scratch/log" 2>&1; }; then
         if [ "$refusal" != - ]; then
             fail "the release $what was published again"
-        elif ! diff -r "$site/apt/pool" "$scratch/site/apt/pool" ||
-            ! diff -r "$site/rpm/Packages" "$scratch/site/rpm/Packages" ||
-            ! diff -r "$site/downloads" "$scratch/site/downloads"; then
+        elif ! diff -r "$site" "$scratch/site"; then
             fail "the release $what, published again, changes the site's files"
         else
             echo "published again, the release $what: the site's files as they were"

@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
-# The source archive as a packager or a user gets it: unpacked into an empty
-# folder, with no repository around it, the README's run command builds and
-# starts the program, which runs the worked example, and its test command
-# passes.
-# usage: check-source.sh ARCHIVE FOLDER
+# The source archive of DIST, the release of VERSION, as a packager or a
+# user gets it, in WORK:
+# - unpacked into an empty folder, with no repository around it, the
+#   README's run command builds and starts the program, which runs the
+#   worked example, and its test command passes;
+# - Debian's reprotest builds every package tree's packages from it twice,
+#   in another folder, under another umask, time zone, locale, home,
+#   environment, kernel version and processor count: both builds give the
+#   same bytes, every package the bytes of DIST's file of that name, and
+#   every package of DIST is made again; diffoscope shows where a file
+#   differs. No one can make a timestamp twice, so the rebuild signs
+#   nothing: with CATALOGO_AUTHENTICODE_CERTIFICATE set, the Windows
+#   signatures, detached from DIST's ZIP and installer, are attached by the
+#   windows preset to its own files, which then have the release's bytes.
+# usage: check-source.sh DIST VERSION WORK
 set -euo pipefail
-archive=$(realpath "$1") folder=$2
-rm -rf "$folder"
-mkdir -p "$folder"
-cd "$folder"
+dist=$(realpath "$1") version=$2 work=$3
+source_tree=$(cd "$(dirname "$0")/../.." && pwd)
+name=catalogo-cd-$version
+archive=$dist/$name.tar.gz
+rm -rf "$work"
+mkdir -p "$work/unpacked" "$work/rebuild"
+work=$(realpath "$work")
+
+cd "$work/unpacked"
 tar -xzf "$archive"
-top=$(basename "$archive" .tar.gz)
-if [ "$(ls -A)" != "$top" ]; then
-    echo "FAILED: $archive holds [$(ls -A | tr '\n' ' ')], not the one folder $top"
+if [ "$(ls -A)" != "$name" ]; then
+    echo "FAILED: $archive holds [$(ls -A | tr '\n' ' ')], not the one folder $name"
     exit 1
 fi
-cd "$top"
+cd "$name"
 [ ! -e .git ] || { echo "FAILED: the archive holds .git"; exit 1; }
-
 # The first command of the README's sections "Build and run" and "Test".
 command_of() {
     awk -v section="## $1" '$0 == section { inside = 1 } inside && /^```sh$/ { code = 1; next }
@@ -37,3 +50,48 @@ fi
 echo "test: $test"
 bash -c "$test" >test.log 2>&1 || { cat test.log; exit 1; }
 tail -n 3 test.log
+
+# The rebuild: reprotest unpacks nothing itself, so the archive is unpacked
+# for it, and it copies that folder for each build.
+cd "$work/rebuild"
+tar -xzf "$archive"
+windows_option=
+if [ -n "${CATALOGO_AUTHENTICODE_CERTIFICATE-}" ]; then
+    cmake "-DZIP=$dist/$name-win64.zip" "-DMSI=$dist/$name-win64.msi" \
+        "-DSIGNATURES=$work/authenticode" -P "$source_tree/cmake/authenticode.cmake"
+    windows_option=" '-DCATALOGO_AUTHENTICODE_SIGNATURES=$work/authenticode'"
+fi
+commands=
+for preset in $(python3 "$source_tree/cmake/manifest.py" trees); do
+    configure="cmake --preset $preset -DBUILD_TESTING=OFF"
+    [ "$preset" != windows ] || configure+=$windows_option
+    commands+="${commands:+ && }$configure >/dev/null && cmake --build --preset $preset"
+done
+reprotest --vary=-all,+environment,+build_path,+kernel,+aslr,+num_cpus,+home,+locales,+exec_path,+timezone,+umask \
+    --store-dir "$work/reprotest" --source-root "$work/rebuild/$name" \
+    "$commands" "build/*/packages/catalogo-cd*"
+
+failed=0
+declare -A made=()
+while IFS= read -r -d '' file; do
+    package=$(basename "$file")
+    made[$package]=1
+    if [ ! -e "$dist/$package" ]; then
+        echo "FAILED: the rebuild made $package, which the release lacks"
+        failed=1
+    elif cmp -s "$dist/$package" "$file"; then
+        echo "the same bytes in the rebuild: $package"
+    else
+        echo "FAILED: $package differs from its rebuild $file"
+        diffoscope --text - "$dist/$package" "$file" || true
+        failed=1
+    fi
+done < <(find "$work/reprotest/control/source-root/build" -type f -print0)
+# Every package of the manifest's trees was made again.
+while read -r package _; do
+    if [ -z "${made[$package]-}" ]; then
+        echo "FAILED: the rebuild did not make $package"
+        failed=1
+    fi
+done < <(python3 "$source_tree/cmake/manifest.py" downloads "$version" --trees)
+exit $failed
