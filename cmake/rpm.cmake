@@ -46,7 +46,7 @@ execute_process(COMMAND ${CATALOGO_PYTHON} "${PROJECT_SOURCE_DIR}/cmake/rpm-chan
   "${CPACK_RPM_CHANGELOG_FILE}" COMMAND_ERROR_IS_FATAL ANY)
 
 # The same bytes whoever builds and whenever: no build host, every time the
-# changelog's (SOURCE_DATE_EPOCH, which cpack-environment.cmake sets), and
+# changelog's (SOURCE_DATE_EPOCH, which cpack-config.cmake sets), and
 # the program as the install rules made it: rpmbuild's own stripping,
 # debug packages and build-id links would change it or add to it.
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CATALOGO_MAINTAINER}
