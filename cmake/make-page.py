@@ -6,14 +6,15 @@ headings' ids those of Python-Markdown's toc extension), and facts of the
 release read from the site it sits in:
 
   downloads/V/           each version's files and SHA256SUMS: a table of the
-                         current version's, what each is for from
-                         tests/release/dist.txt, then the earlier versions'
+                         current version's, what each is for and their order
+                         from cmake/release.json, then the earlier versions'
   releaser.gpg           the signing key, whose fingerprint the page gives
                          (an unsigned release has none, and the page says so)
   packaging/debian/changelog   the version's date
 
 Beside the page it puts LICENSE.txt, the project's licence, and in notices/
-the third-party notices of the x86-64 tarball and of the Windows ZIP. URL is
+the third-party notices of the archives that release.json says hold them
+(the x86-64 tarball's and the Windows ZIP's). URL is
 the address the site is published at, which the README's commands name as
 $REPOSITORY; "-" keeps the placeholder, and the page says no address was
 given. The same inputs give the same bytes.
@@ -31,9 +32,16 @@ import sys
 import tarfile
 import tempfile
 import urllib.parse
+import xml.etree.ElementTree as ElementTree
 import zipfile
 
+import html5lib
 import markdown
+from debian.changelog import Changelog
+from debian.debian_support import Version
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import manifest  # noqa: E402  (beside this script, whatever the working folder)
 
 NAME = "catalogo-cd"
 # README.md's level-2 sections that the page shows, by their ids.
@@ -50,10 +58,32 @@ WALKED = ("debian-and-ubuntu-the-apt-repository",
 MONTHS = ("January", "February", "March", "April", "May", "June", "July",
           "August", "September", "October", "November", "December")
 SIGNATURES = ("SHA256SUMS", "SHA256SUMS.asc")
+# The notices the page copies, by the preset whose archive holds them: the
+# name of the copy, and whose notices they are.
+NOTICES = {
+    "tarball": ("THIRD-PARTY-NOTICES-linux.txt",
+                "of the Linux programs (the x86-64 tarball's; each package carries its own)"),
+    "windows": ("THIRD-PARTY-NOTICES-windows.txt", "of the Windows program"),
+}
+HEADINGS = ("h1", "h2", "h3", "h4", "h5", "h6")
 
 
 class Refusal(Exception):
     """Something the page cannot be made of, said to whoever runs it."""
+
+
+def parse(text):
+    """TEXT's elements, as html5lib parses a page: its <body>."""
+    return html5lib.parse(text, namespaceHTMLElements=False).find("body")
+
+
+def serialize(text, elements):
+    """TEXT and ELEMENTS (each with its tail) as HTML."""
+    fragment = ElementTree.Element("DOCUMENT_FRAGMENT")
+    fragment.text = text
+    fragment.extend(elements)
+    return html5lib.serialize(fragment, tree="etree", quote_attr_values="always",
+                              omit_optional_tags=False, resolve_entities=False)
 
 
 def readme_sections(source, url):
@@ -65,38 +95,48 @@ def readme_sections(source, url):
                                  output_format="html")
     if url != "-":
         rendered = rendered.replace("$REPOSITORY", html.escape(url))
+    body = parse(rendered)
+    # A command wider than a phone scrolls in its box, which the keyboard
+    # must reach to scroll it too.
+    for block in body.iter("pre"):
+        block.set("tabindex", "0")
     # Tables wide or not stay inside the page's width, and say what their
     # headers head.
-    rendered = rendered.replace("<table>", '<div class="table-scroll">\n<table>')
-    rendered = rendered.replace("</table>", "</table>\n</div>")
-    rendered = re.sub(r"<th(?=[ >])", '<th scope="col"', rendered)
-    sections = {}
-    for chunk in re.split(r"(?m)^(?=<h2[ >])", rendered):
-        match = re.match(r'<h2 id="([^"]+)">', chunk)
-        sections[match.group(1) if match else ""] = chunk.strip() + "\n"
+    for index, element in enumerate(list(body)):
+        if element.tag == "table":
+            box = ElementTree.Element("div", {"class": "table-scroll"})
+            box.text, box.tail, element.tail = "\n", element.tail, "\n"
+            box.append(element)
+            body[index] = box
+    for header in body.iter("th"):
+        header.attrib = {"scope": "col", **header.attrib}
+    chunks = {"": []}
+    for element in body:
+        if element.tag == "h2":
+            chunks[element.get("id", "")] = []
+        list(chunks.values())[-1].append(element)
+    sections = {name: serialize(body.text if name == "" else None, elements).strip() + "\n"
+                for name, elements in chunks.items()}
     for key, wanted in SECTIONS.items():
         if wanted not in sections:
             raise Refusal("README.md has no section whose heading's id is %s, which the page "
                           "shows; its sections: %s" % (wanted, ", ".join(sorted(sections))))
+    ids = {element.get("id") for element in body.iter() if element.tag in HEADINGS}
     for wanted in WALKED:
-        if 'id="%s"' % wanted not in rendered:
+        if wanted not in ids:
             raise Refusal("README.md has no heading with the id %s, whose commands the "
                           "repository walks run" % wanted)
-    if not sections[""].startswith("<h1"):
+    if len(body) == 0 or body[0].tag != "h1" or (body.text or "").strip():
         raise Refusal("README.md does not begin with its title, the page's heading")
     return sections
 
 
 def release_date(source, version):
     """The date of VERSION's entry of the changelog, or None."""
-    entry = None
-    for line in (source / "packaging/debian/changelog").read_text(encoding="utf-8").splitlines():
-        heading = re.match(r"^%s \(([^)]+)\)" % re.escape(NAME), line)
-        if heading:
-            entry = heading.group(1)
-        elif entry and line.startswith(" -- ") and re.fullmatch(
-                r"(\d+:)?%s(-[^-]+)?" % re.escape(version), entry):
-            return email.utils.parsedate_to_datetime(line.split("  ", 1)[1])
+    with open(source / "packaging/debian/changelog", encoding="utf-8") as file:
+        for entry in Changelog(file):
+            if entry.package == NAME and entry.version.upstream_version == version:
+                return email.utils.parsedate_to_datetime(entry.date)
     return None
 
 
@@ -104,18 +144,9 @@ def shown_date(date):
     return "%d %s %d" % (date.day, MONTHS[date.month - 1], date.year)
 
 
-def descriptions(source):
-    """tests/release/dist.txt: [(name with VERSION, when, what it is for)]."""
-    rows = []
-    path = source / "tests/release/dist.txt"
-    for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-        if line.startswith("#") or not line.strip():
-            continue
-        fields = line.split(None, 2)
-        if len(fields) < 3 or fields[1] not in ("always", "signed"):
-            raise Refusal("%s:%d is not NAME always|signed DESCRIPTION" % (path, number))
-        rows.append(tuple(fields))
-    return rows
+def descriptions(version):
+    """The downloads of VERSION in the page's order, from cmake/release.json."""
+    return manifest.downloads(version)
 
 
 def link(path, text=None):
@@ -149,34 +180,29 @@ def sums(folder):
     return listed
 
 
-def version_key(version):
-    return tuple((0, int(part), "") if part.isdigit() else (1, 0, part)
-                 for part in re.split(r"[.~+-]", version))
-
-
-def current_downloads(site, version, rows):
-    """The table of the current version's files, then its checksums, their
-    signature and the bill of materials."""
+def current_downloads(site, version):
+    """The table of the current version's files, then its checksums and their
+    signature."""
     folder = site / "downloads" / version
     if not folder.is_dir():
         raise Refusal("%s is missing: the current version's files" % folder)
-    names = [(pattern.replace("VERSION", version), when, what) for pattern, when, what in rows]
-    known = {name for name, _, _ in names}
+    rows = descriptions(version)
+    known = {row["file"] for row in rows}
     present = sorted(path.name for path in folder.iterdir())
     for name in present:
         if name not in known:
-            raise Refusal("%s/%s: tests/release/dist.txt does not say what it is for"
-                          % (folder, name))
-    for name, when, _ in names:
-        if when == "always" and name not in present:
-            raise Refusal("%s lacks %s, which every release has" % (folder, name))
+            raise Refusal("%s/%s: %s does not say what it is for"
+                          % (folder, name, manifest.PATH.relative_to(manifest.PATH.parents[1])))
+    for row in rows:
+        if not row["signed"] and row["file"] not in present:
+            raise Refusal("%s lacks %s, which every release has" % (folder, row["file"]))
     hashes = sums(folder)
     lines = ['<h3 id="%s">Version %s</h3>' % (version_id(version), html.escape(version)),
              '<div class="table-scroll">', '<table class="downloads">', "<thead>",
              '<tr><th scope="col">File</th><th scope="col">For</th><th scope="col">Size</th>'
              '<th scope="col">SHA-256</th></tr>', "</thead>", "<tbody>"]
     after = []
-    for name, _, what in names:
+    for name, what in ((row["file"], row["for"]) for row in rows):
         if name not in present:
             continue
         path = "downloads/%s/%s" % (version, name)
@@ -199,16 +225,16 @@ def version_id(version):
     return "version-" + re.sub(r"[^A-Za-z0-9]+", "-", version)
 
 
-def earlier_downloads(source, site, version, rows):
+def earlier_downloads(source, site, version):
     """Each earlier version's files, newest first: a link and a size each,
-    and what it is for where dist.txt says."""
+    and what it is for where release.json says."""
     folders = [path for path in (site / "downloads").iterdir()
                if path.is_dir() and path.name != version]
     lines = []
-    for folder in sorted(folders, key=lambda path: version_key(path.name), reverse=True):
+    for folder in sorted(folders, key=lambda path: Version(path.name), reverse=True):
         other = folder.name
-        order = {pattern.replace("VERSION", other): (index, what)
-                 for index, (pattern, _, what) in enumerate(rows)}
+        rows = descriptions(other)
+        order = {row["file"]: (index, row["for"]) for index, row in enumerate(rows)}
         date = release_date(source, other)
         lines.append('<h3 id="%s">Version %s</h3>' % (version_id(other), html.escape(other)))
         if date:
@@ -267,7 +293,7 @@ def signing_key(site, url):
     lines += [
         "<p>Before trusting a copy of the key, compare the fingerprint that gpg prints for "
         "it with the one above:</p>",
-        '<pre><code class="language-sh">curl -fsSL %s | gpg --show-keys\n</code></pre>'
+        '<pre tabindex="0"><code class="language-sh">curl -fsSL %s | gpg --show-keys\n</code></pre>'
         % html.escape('"%s/releaser.asc"' % address),
     ]
     copies = [("releaser.asc", "armoured, for <code>gpg --import</code>"),
@@ -279,33 +305,50 @@ def signing_key(site, url):
     return "\n".join(lines) + "\n"
 
 
+def archived(path, member):
+    """The bytes of the file MEMBER (a path that may sit under a top folder)
+    of the tar or ZIP archive PATH."""
+    if zipfile.is_zipfile(path):
+        with zipfile.ZipFile(path) as archive:
+            names = [name for name in archive.namelist()
+                     if ("/" + name).endswith("/" + member) and not name.endswith("/")]
+            return archive.read(names[0]) if len(names) == 1 else None
+    with tarfile.open(path) as archive:
+        members = [entry for entry in archive.getmembers()
+                   if entry.isfile() and ("/" + entry.name).endswith("/" + member)]
+        return archive.extractfile(members[0]).read() if len(members) == 1 else None
+
+
 def notices(site, version):
-    """The third-party notices of the x86-64 tarball and of the Windows ZIP,
-    copied into notices/: [(site path, what)]."""
+    """The third-party notices of the archives that release.json says hold
+    them, copied into notices/: [(site path, what)]."""
     folder = site / "downloads" / version
     target = site / "notices"
     target.mkdir(exist_ok=True)
-    tarball = folder / ("%s-%s-x86_64-linux.tar.gz" % (NAME, version))
-    with tarfile.open(tarball) as archive:
-        members = [member for member in archive.getmembers() if member.isfile() and
-                   ("/" + member.name).endswith("/share/doc/%s/THIRD-PARTY-NOTICES" % NAME)]
-        if len(members) != 1:
-            raise Refusal("%s holds no share/doc/%s/THIRD-PARTY-NOTICES" % (tarball, NAME))
-        linux = archive.extractfile(members[0]).read()
-    ziparchive = folder / ("%s-%s-win64.zip" % (NAME, version))
-    with zipfile.ZipFile(ziparchive) as archive:
-        members = [name for name in archive.namelist()
-                   if name.rsplit("/", 1)[-1] == "THIRD-PARTY-NOTICES.txt"]
-        if len(members) != 1:
-            raise Refusal("%s holds no THIRD-PARTY-NOTICES.txt" % ziparchive)
-        windows = archive.read(members[0])
     written = []
-    for name, data, what in (("THIRD-PARTY-NOTICES-linux.txt", linux, "of the Linux programs "
-                              "(the x86-64 tarball's; each package carries its own)"),
-                             ("THIRD-PARTY-NOTICES-windows.txt", windows, "of the Windows program")):
+    for row in descriptions(version):
+        if not row["notices"]:
+            continue
+        if row["preset"] not in NOTICES:
+            raise Refusal("%s gives the notices of %s, the page has no words for %s's"
+                          % (manifest.PATH.name, row["file"], row["preset"]))
+        name, what = NOTICES[row["preset"]]
+        data = archived(folder / row["file"], row["notices"])
+        if data is None:
+            raise Refusal("%s holds no %s" % (folder / row["file"], row["notices"]))
         write(target / name, data)
         written.append(("notices/" + name, what))
     return written
+
+
+def source_archive(version):
+    """The release's own download that is its source code."""
+    found = [row["file"] for row in descriptions(version)
+             if row["source"]]
+    if len(found) != 1:
+        raise Refusal("%s names %d downloads of the release as its source code, not one"
+                      % (manifest.PATH.name, len(found)))
+    return found[0]
 
 
 def licence(source, site, version):
@@ -315,7 +358,7 @@ def licence(source, site, version):
     write(site / "LICENSE.txt", text)
     items = ["<li>%s %s</li>" % (link(path, "The notices"), what)
              for path, what in notices(site, version)]
-    archive = "downloads/%s/%s-%s.tar.gz" % (version, NAME, version)
+    archive = "downloads/%s/%s" % (version, source_archive(version))
     return "\n".join([
         "<p>catalogo-cd is free software, under the MIT licence: %s.</p>"
         % link("LICENSE.txt"),
@@ -351,7 +394,6 @@ def make(source, site, version, url):
     if date is None:
         raise Refusal("packaging/debian/changelog has no entry for %s" % version)
     sections = readme_sections(source, url)
-    rows = descriptions(source)
     values = {key: sections[wanted] for key, wanted in SECTIONS.items()}
     values.update({
         "NAME": NAME,
@@ -363,20 +405,22 @@ def make(source, site, version, url):
         "ADDRESS": "" if url != "-" else (
             '<p class="notice">No address was given for this page: its commands show '
             "<code>$REPOSITORY</code> where the address of the project's site goes.</p>"),
-        "DOWNLOADS": current_downloads(site, version, rows)
-        + earlier_downloads(source, site, version, rows),
+        "DOWNLOADS": current_downloads(site, version)
+        + earlier_downloads(source, site, version),
         "KEY": signing_key(site, url),
         "LICENCE": licence(source, site, version),
         "CONTENTS": "@CONTENTS@",
     })
     page = fill((source / "packaging/site/page.html").read_text(encoding="utf-8"), values)
     # The contents: every level-2 heading, in the page's order.
-    ids = re.findall(r'<h[1-6] id="([^"]+)"', page)
+    headings = [element for element in parse(page).iter() if element.tag in HEADINGS]
+    ids = [element.get("id") for element in headings if element.get("id")]
     twice = sorted({name for name in ids if ids.count(name) > 1})
     if twice:
         raise Refusal("headings share the ids %s" % ", ".join(twice))
-    contents = "\n".join('<li><a href="#%s">%s</a></li>' % (name, title) for name, title in
-                         re.findall(r'<h2 id="([^"]+)">(.*?)</h2>', page))
+    contents = "\n".join('<li><a href="#%s">%s</a></li>'
+                         % (html.escape(heading.get("id")), serialize(heading.text, list(heading)))
+                         for heading in headings if heading.tag == "h2" and heading.get("id"))
     if page.count("@CONTENTS@") != 1:
         raise Refusal("the page's text holds @CONTENTS@ other than in its template")
     page = page.replace("@CONTENTS@", contents)

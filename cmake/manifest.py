@@ -39,13 +39,14 @@ def preset(name, manifest=None):
 
 def downloads(version, manifest=None):
     """Every download of a release: dicts with file (the version filled in),
-    for, preset (None for the release's own), signed and notices."""
+    for, preset (None for the release's own), signed, source and notices."""
     manifest = manifest or load()
     rows = [(entry["preset"], download) for entry in trees(manifest)
             for download in entry["downloads"]]
     rows += [(None, download) for download in manifest["release"]["downloads"]]
     return [{"file": download["file"].replace("VERSION", version), "for": download["for"],
              "preset": name, "signed": download.get("signed", False),
+             "source": download.get("source", False),
              "notices": download.get("notices")} for name, download in rows]
 
 

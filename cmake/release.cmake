@@ -142,7 +142,7 @@ function(stage_build)
     sh ${name} "${dist}/${name}.tar.gz")
   # The bill of materials, from each tree's facts, link map and packages.
   file(GLOB facts_files "${trees}/*/facts.json")
-  run(python3 cmake/sbom.py "${dist}" "${dist}/${name}.spdx.json" ${name}.tar.gz ${facts_files})
+  run(/usr/bin/python3 cmake/sbom.py "${dist}" "${dist}/${name}.spdx.json" ${name}.tar.gz ${facts_files})
   # SHA256SUMS, as `sha256sum` writes it in the C locale; every file readable
   # by anyone, whatever the umask.
   file(GLOB files RELATIVE "${dist}" "${dist}/*")

@@ -141,11 +141,29 @@ make_dnf() {
         "$repository"
     # The metadata the published repomd.xml names, which its clients fetch.
     if [ "$published" != - ]; then
-        local file
-        for file in $(sed -n 's|.*<location href="\(repodata/[^"/]*\)"/>.*|\1|p' "$published/repodata/repomd.xml"); do
+        local files file
+        files=$(metadata_files "$published/repodata/repomd.xml")
+        for file in $files; do
             [ -e "$repository/$file" ] || cp -p "$published/$file" "$repository/$file"
         done
     fi
+}
+
+# The files that repomd.xml FILE names, a line each: each a file of
+# repodata/, where a repository keeps its metadata; any other is refused.
+metadata_files() {
+    /usr/bin/python3 - "$1" <<'END'
+import posixpath
+import sys
+import xml.etree.ElementTree as ElementTree
+
+repo = {"repo": "http://linux.duke.edu/metadata/repo"}
+for location in ElementTree.parse(sys.argv[1]).iterfind("repo:data/repo:location", repo):
+    href = location.get("href", "")
+    if posixpath.dirname(href) != "repodata" or posixpath.basename(href) in ("", ".", ".."):
+        sys.exit("%s names %r, not a file of repodata/" % (sys.argv[1], href))
+    print(href)
+END
 }
 
 address_dnf() {

@@ -15,6 +15,7 @@ usage: sbom.py DIST OUTPUT SOURCE-ARCHIVE FACTS...
 import hashlib
 import json
 import os
+import platform
 import re
 import subprocess
 import sys
@@ -42,11 +43,7 @@ def tree_facts(path):
 def os_release():
     """The Debian-like distribution built on, as the purl's namespace and
     distro qualifier name it: ("debian", "debian-12")."""
-    fields = {}
-    with open("/etc/os-release", encoding="utf-8") as file:
-        for line in file:
-            key, _, value = line.rstrip("\n").partition("=")
-            fields[key] = value.strip('"')
+    fields = platform.freedesktop_os_release()
     return fields["ID"], "%s-%s" % (fields["ID"], fields["VERSION_ID"])
 
 
@@ -123,14 +120,18 @@ def debian_package(name, version, architecture, **fields):
 
 def runtime_packages(deb):
     """(name, constraint) of each package the .deb's Depends names."""
+    # Imported here: only the bill needs Debian's python3-debian, and the purl
+    # tests import this module with whatever python3 they find.
+    from debian.deb822 import PkgRelation
+
     depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True,
                              capture_output=True, text=True).stdout.strip()
-    result = []
-    for entry in filter(None, (entry.strip() for entry in depends.split(","))):
-        # Of alternatives, the first is what a resolver installs by default.
-        first = entry.split("|")[0].strip()
-        result.append((first.split(" ")[0], first))
-    return result
+    if not depends:
+        # Which parse_relations would read as one package with no name.
+        return []
+    # Of alternatives, the first is what a resolver installs by default.
+    return [(alternatives[0]["name"], PkgRelation.str([alternatives[:1]]))
+            for alternatives in PkgRelation.parse_relations(depends)]
 
 
 def main():

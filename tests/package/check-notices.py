@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The third-party notices of a package as its user reads them: each Debian
 package they name is installed at the version named and built from the
-source package named, and they name exactly the source packages that
-linked-packages.txt expects of PRESET; with crlf, every line ends in CR LF,
-as Windows' own tools want.
+source package named, and they name exactly the source packages that the
+release's manifest (cmake/release.json, its "linked") expects of PRESET;
+with crlf, every line ends in CR LF, as Windows' own tools want.
 
 usage: check-notices.py NOTICES PRESET [crlf]
 """

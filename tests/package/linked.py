@@ -1,51 +1,49 @@
-"""The table of what each package preset's program must name as linked in
-(linked-packages.txt), and its check against what the notices or the bill
-of materials name. What they name is checked against dpkg, apart from the
+"""What each package preset's program must name as linked in, the "linked"
+of its entry in the release's manifest (cmake/release.json, read through
+cmake/manifest.py), and its check against what the notices or the bill of
+materials name. What they name is checked against dpkg, apart from the
 build's reading of the linker's map: each package at the version installed,
 built from the source package named."""
 
+import importlib.util
 import os
 import re
 import subprocess
 
-TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "linked-packages.txt")
+
+def _manifest():
+    """cmake/manifest.py of this source tree, imported by its path."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake",
+                        "manifest.py")
+    spec = importlib.util.spec_from_file_location("manifest", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
-def lines():
-    """The words of each line of the table, comments left out."""
-    with open(TABLE, encoding="utf-8") as file:
-        for line in file:
-            words = line.split("#")[0].split()
-            if words:
-                yield words
+manifest = _manifest()
 
 
 def presets():
-    """The presets the table has a line for, in its order."""
-    return [words[0] for words in lines()]
+    """The presets the manifest expects linked packages of, in its order."""
+    return [entry["preset"] for entry in manifest.load()["presets"] if "linked" in entry]
 
 
 def expected(preset):
-    """(static, runtime) of PRESET's line: static a list of (pattern,
+    """(static, runtime) of PRESET's "linked": static a list of (pattern,
     binary, architecture), binary and architecture None where not given;
     runtime a list of package names."""
-    for words in lines():
-        if words[0] != preset:
-            continue
-        fields, key = {"static:": [], "runtime:": []}, None
-        for word in words[1:]:
-            if word in fields:
-                key = word
-            else:
-                fields[key].append(word)
-        static = []
-        for entry in fields["static:"]:
-            source, _, binary = entry.partition("=")
-            binary, _, architecture = binary.partition(":")
-            pattern = re.sub(r"-N(?=-|$)", "-[0-9]+", re.escape(source).replace(r"\-", "-"))
-            static.append((pattern, binary or None, architecture or None))
-        return static, fields["runtime:"]
-    raise SystemExit("%s has no line for the preset %s" % (TABLE, preset))
+    try:
+        linked = manifest.preset(preset)["linked"]
+    except KeyError:
+        raise SystemExit("%s names no linked packages of the preset %s" % (manifest.PATH, preset))
+    static = []
+    for entry in linked.get("static", []):
+        source, _, binary = entry.partition("=")
+        binary, _, architecture = binary.partition(":")
+        pattern = re.sub(r"-N(?=-|$)", "-[0-9]+", re.escape(source).replace(r"\-", "-"))
+        static.append((pattern, binary or None, architecture or None))
+    return static, linked.get("runtime", [])
 
 
 def installed(package, architecture):

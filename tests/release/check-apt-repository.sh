@@ -6,20 +6,24 @@
 # file fetched and installed, the key's fingerprint shown, `apt update`,
 # `apt install catalogo-cd` and the transcripts against the installed
 # program; the debug symbols package, with which gdb names main.cpp and a
-# line of it; the arm64 index resolves; the next version (its packages
-# made by the build with the patch number raised), published on top of the
-# site by the same steps and key, upgrades it and the program says nothing
-# different; the earlier version, kept, installs again over it, and a client
-# that read the earlier index finds its packages by hash; `apt remove` and
+# line of it; the arm64 index lists every arm64 version the site holds; the
+# next version (its packages made by the build with the patch number
+# raised), published on top of the site by the same steps and key, upgrades
+# it and the program says nothing different; every version stays listed, the
+# earlier one installs again over it, and a client that read the earlier
+# index finds its packages by hash; `apt remove` and
 # `apt purge` leave no file behind; and apt refuses the repository signed by
 # another key, with a byte of a Packages file or of a .deb changed,
 # unsigned, and holding the earlier index without the files it names.
 #
 # usage: check-apt-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER
-# SITE is the release's, VERSION, made by cmake/publish.sh and signed with
-# CATALOGO_GPG_KEY (from GNUPGHOME); NEXT-DIST the next version's downloads
-# (the patch number raised), with its SHA256SUMS; RUNNER the test runner,
-# which drives the installed program. Needs root (mmdebstrap, chroot).
+# SITE is the release's, VERSION, made by cmake/publish.sh (on top of the
+# earlier releases' site, or of none: VERSION is the newest it holds) and
+# signed with CATALOGO_GPG_KEY (from GNUPGHOME); NEXT-DIST the next
+# version's downloads (the patch number raised), with its SHA256SUMS; RUNNER
+# the test runner, which drives the installed program. Needs root
+# (mmdebstrap, chroot). CATALOGO_DEBIAN_ROOT may name a tarball of the root,
+# made already by debian-root.sh.
 set -euo pipefail
 site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,6 +41,22 @@ next_version=$(dpkg-deb -f "$next_deb" Version)
 [ "$next_version" = "${version%.*}.$((${version##*.} + 1))" ] ||
     fail "the next version's packages are $next_version, not the patch number of $version raised"
 epoch=$(sed -n 's/^Date: //p' "$site/apt/dists/stable/Release" | date -f - +%s)
+
+# The versions of catalogo-cd for the architecture ARCH that the site's
+# downloads/ hold, oldest first: every one the repository has published,
+# which it keeps.
+site_versions() {
+    local deb
+    for deb in "$site"/downloads/*/*.deb; do
+        dpkg-deb --show --showformat='${Package} ${Architecture} ${Version}\n' "$deb"
+    done | awk -v arch="$1" '$1 == "catalogo-cd" && $2 == arch { print $3 }' | oldest_first
+}
+amd64_versions=$(site_versions amd64)
+if [ "$(newest <<<"$amd64_versions")" != "$version" ]; then
+    echo "FAILED: the site's amd64 packages are at [${amd64_versions//$'\n'/ }]: $version is not the" \
+        "newest, which apt installs and the next version raises"
+    exit 1
+fi
 fingerprint=$(gpg --batch --with-colons --fingerprint "$CATALOGO_GPG_KEY" 2>/dev/null |
     awk -F: '$1 == "fpr" { print $10; exit }')
 
@@ -44,9 +64,15 @@ in_root() {
     env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"
 }
 
-echo "Making the throwaway root"
 SECONDS=0
-mmdebstrap --quiet --variant=apt --include=gdb,curl,gpg bookworm "$root"
+if [ -n "${CATALOGO_DEBIAN_ROOT-}" ]; then
+    echo "Unpacking the throwaway root, made already: $CATALOGO_DEBIAN_ROOT"
+    mkdir "$root"
+    tar -C "$root" -xf "$CATALOGO_DEBIAN_ROOT"
+else
+    echo "Making the throwaway root"
+    bash "$here/debian-root.sh" "$root"
+fi
 echo "made in $SECONDS s"
 # Only the repository under test is asked from here on. dpkg runs without a
 # terminal of its own: the root has no /dev/pts.
@@ -131,12 +157,19 @@ line=$(in_root gdb -batch -ex 'info line main' /usr/bin/catalogo-cd 2>&1)
 passed "installed $version with the page's commands, the key $fingerprint: the transcripts pass;" \
     "gdb: $line"
 
-# The arm64 index, with arm64 a foreign architecture of the root.
+# The arm64 index, with arm64 a foreign architecture of the root: every
+# arm64 version of the site, the newest the candidate.
 in_root dpkg --add-architecture arm64
 apt_ok update
-arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p' || true)
-[ "$arm64" = "$version" ] && echo "the arm64 index: catalogo-cd:arm64 $arm64" ||
-    fail "apt finds catalogo-cd:arm64 at [$arm64], not $version"
+wanted=$(site_versions arm64)
+arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p' | oldest_first || true)
+candidate=$(in_root apt-cache policy catalogo-cd:arm64 | sed -n 's/^ *Candidate: //p')
+if [ -n "$wanted" ] && [ "$arm64" = "$wanted" ] && [ "$candidate" = "$(newest <<<"$wanted")" ]; then
+    echo "the arm64 index: catalogo-cd:arm64 at ${arm64//$'\n'/ }, the candidate $candidate"
+else
+    fail "apt finds catalogo-cd:arm64 at [${arm64//$'\n'/ }], its candidate [$candidate]; the site's" \
+        "are [${wanted//$'\n'/ }], the newest the candidate"
+fi
 in_root dpkg --remove-architecture arm64
 
 # The next version, published on top.
@@ -145,18 +178,19 @@ run_commands "$upgrade"
 both_at "$next_version" "apt upgrade"
 passed "upgraded to $next_version: the transcripts pass"
 
-# The earlier version stays in the repository: apt lists both, and
-# installs the earlier one again.
+# The earlier versions stay in the repository: apt lists each of the site's
+# and the next, from the repository (priority 500), and installs the
+# version walked again.
 policy=$(in_root apt-cache policy catalogo-cd)
-for listed in "$version" "$next_version"; do
-    grep -qE "^ +(\*\*\* )?$listed 500\$" <<<"$policy" ||
-        fail "apt-cache policy does not list $listed: $policy"
-done
+listed=$(sed -nE 's/^ (\*\*\*|   ) ([^ ]+) 500$/\2/p' <<<"$policy" | oldest_first)
+wanted=$(printf '%s\n' "$amd64_versions" "$next_version" | oldest_first)
+[ "$listed" = "$wanted" ] ||
+    fail "apt-cache policy lists [${listed//$'\n'/ }], not [${wanted//$'\n'/ }]: $policy"
 run_commands "$earlier"
 [ "$(installed_version catalogo-cd)" = "$version" ] ||
     fail "apt installed catalogo-cd $(installed_version catalogo-cd), not $version again"
 transcripts "$version"
-passed "back to $version, which apt-cache policy lists beside $next_version: the transcripts pass"
+passed "back to $version, apt-cache policy listing ${listed//$'\n'/ }: the transcripts pass"
 
 # A client that read the published InRelease just before the upload fetches
 # the indices it names, which the next site keeps under by-hash/.

@@ -9,20 +9,22 @@
 # `rpm -V` clean, the man pages where man looks and the transcripts against
 # the installed program; the next version (its RPMs made and signed by the
 # build with the patch number raised), published on top of the site by the
-# same steps and key, upgrades it with no new key asked for; `dnf downgrade`
-# returns to the earlier version, kept; `dnf remove` leaves the root as it
-# was; a client that read the earlier repomd.xml still finds the metadata it
-# names, and the earlier version installs by its name; and dnf refuses a
-# package signed by another key, a package with a byte changed, and a
-# repomd.xml changed, signed by another key (its key file the release's, or
-# that key's, whose import the user declines), unsigned, or naming metadata
-# that is gone.
+# same steps and key, upgrades it with no new key asked for; dnf lists
+# every version the site holds and the next; `dnf downgrade` returns to the
+# earlier version, kept; `dnf remove` leaves the root as it was; a client
+# that read the earlier repomd.xml still finds the metadata it names, and
+# the earlier version installs by its name; and dnf refuses a package
+# signed by another key, a package with a byte changed, and a repomd.xml
+# changed, signed by another key (its key file the release's, or that
+# key's, whose import the user declines), unsigned, or naming metadata that
+# is gone.
 #
 # usage: check-dnf-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER
-# SITE is the release's, VERSION, made by cmake/publish.sh and signed with
-# CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same key;
-# NEXT-DIST the next version's downloads (the patch number raised), its RPMs
-# signed, with its SHA256SUMS; RUNNER the test runner, which drives the
+# SITE is the release's, VERSION, made by cmake/publish.sh (on top of the
+# earlier releases' site, or of none: VERSION is the newest it holds) and
+# signed with CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same
+# key; NEXT-DIST the next version's downloads (the patch number raised), its
+# RPMs signed, with its SHA256SUMS; RUNNER the test runner, which drives the
 # installed program. Needs root (dnf --installroot, chroot).
 set -euo pipefail
 umask 022
@@ -69,14 +71,30 @@ dnf_root() {
         --setopt=reposdir="$root/etc/yum.repos.d" --noplugins "$@"
 }
 
+# The ARCH and VERSION of each of the RPM files given that is $name's, a
+# line each, oldest first.
+versions_of() {
+    local rpm
+    for rpm; do
+        if [ -f "$rpm" ]; then query '%{NAME} %{ARCH} %{VERSION}\n' "$rpm"; fi
+    done | awk -v name="$name" '$1 == name { print $2, $3 }' | oldest_first
+}
 # This machine's architecture's package of a VERSION, the one dnf installs.
 package_of() {
     local rpm
-    for rpm in "$site"/rpm/Packages/*-"$1"-*.rpm "$next_dist"/*-"$1"-*.rpm; do
-        [ -f "$rpm" ] && [ "$(query '%{ARCH}' "$rpm")" = "$(uname -m)" ] && echo "$rpm" && return
+    for rpm in "$site"/rpm/Packages/*.rpm "$next_dist"/*.rpm; do
+        [ "$(versions_of "$rpm")" = "$(uname -m) $1" ] && echo "$rpm" && return
     done
     return 0
 }
+# The versions of the site's downloads/, every one the repository has
+# published, which it keeps.
+site_versions=$(versions_of "$site"/downloads/*/*.rpm | awk -v arch="$(uname -m)" '$1 == arch { print $2 }')
+if [ "$(newest <<<"$site_versions")" != "$version" ]; then
+    echo "FAILED: the site's $(uname -m) packages are at [${site_versions//$'\n'/ }]: $version is not" \
+        "the newest, which dnf installs and the next version raises"
+    exit 1
+fi
 next_version=$(for rpm in "$next_dist"/*.rpm; do query '%{VERSION}\n' "$rpm"; done | sort -u)
 package=$(package_of "$version")
 next_package=$(package_of "$next_version")
@@ -87,9 +105,24 @@ fi
 nvra='%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}'
 [ "$next_version" = "${version%.*}.$((${version##*.} + 1))" ] ||
     fail "the next version's packages are $next_version, not the patch number of $version raised"
-epoch=$(sed -n 's|.*<revision>\([0-9]*\)</revision>.*|\1|p' "$site/rpm/repodata/repomd.xml")
-if [ -z "$epoch" ]; then
-    echo "FAILED: $site/rpm/repodata/repomd.xml gives no revision, the release's date"
+
+# The text, or the attribute ATTRIBUTE, of each element that PATH, an
+# ElementTree path with repomd's namespace as repo:, finds in repomd.xml
+# FILE, a line each.
+repomd() {
+    /usr/bin/python3 - "$@" <<'END'
+import sys
+import xml.etree.ElementTree as ElementTree
+
+file, path, attribute = (sys.argv[1:] + [None])[:3]
+repo = {"repo": "http://linux.duke.edu/metadata/repo"}
+for element in ElementTree.parse(file).iterfind(path, repo):
+    print(element.text if attribute is None else element.get(attribute))
+END
+}
+epoch=$(repomd "$site/rpm/repodata/repomd.xml" repo:revision)
+if ! [[ $epoch =~ ^[0-9]+$ ]]; then
+    echo "FAILED: $site/rpm/repodata/repomd.xml gives no revision, the release's date: [$epoch]"
     exit 1
 fi
 fingerprint=$(gpg --batch --with-colons --fingerprint "$CATALOGO_GPG_KEY" 2>/dev/null |
@@ -251,6 +284,16 @@ fi
 installed_as "$next_package" "$next_version" "dnf upgrade"
 passed "upgraded to $next_version: rpm -q says $(installed); rpm -V clean, the transcripts pass"
 
+# The earlier versions stay in the repository: dnf lists each of the site's
+# and the next, of both architectures.
+listed=$(dnf_root --quiet repoquery --qf '%{arch} %{version}' "$name" 2>&1 | oldest_first || true)
+wanted=$(versions_of "$site"/downloads/*/*.rpm "$next_dist"/*.rpm)
+if [ "$listed" = "$wanted" ]; then
+    echo "dnf repoquery lists ${listed//$'\n'/, }"
+else
+    fail "dnf repoquery lists [${listed//$'\n'/, }], not [${wanted//$'\n'/, }]"
+fi
+
 # The earlier version stays in the repository: dnf downgrade returns to it.
 run_commands "$(head -n 1 <<<"$earlier")"
 installed_as "$package" "$version" "dnf downgrade"
@@ -297,8 +340,14 @@ packages_signed_by_another_key() {
 package_changed() {
     flip_byte "$scratch/variant/rpm/Packages/$(basename "$package")"
 }
+# Its revision raised, every other byte as signed: a textual edit, which
+# keeps the file valid for dnf to read; written out by a parser it would
+# change throughout.
 repomd_changed() {
-    sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$scratch/variant/rpm/repodata/repomd.xml"
+    local repomd=$scratch/variant/rpm/repodata/repomd.xml
+    sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$repomd"
+    [ "$(repomd "$repomd" repo:revision)" = $((epoch + 1)) ] ||
+        fail "repomd_changed: $repomd's revision is not $((epoch + 1))"
 }
 repomd_signed_by_another_key() {
     GNUPGHOME=$gnupg gpg --batch --yes --local-user 'Another key' --armor --detach-sign \
@@ -306,9 +355,14 @@ repomd_signed_by_another_key() {
 }
 published_repomd_without_its_metadata() {
     racing rpm repodata/repomd.xml repodata/repomd.xml.asc
-    local file
-    for file in $(sed -n 's|.*<location href="\(repodata/[^"/]*\)"/>.*|\1|p' "$published/rpm/repodata/repomd.xml"); do
-        rm -f "$scratch/racing/rpm/$file"
+    local files file
+    files=$(repomd "$published/rpm/repodata/repomd.xml" repo:data/repo:location href)
+    for file in $files; do
+        case $file in
+        repodata/*/* | repodata/.. | repodata/.) fail "repomd.xml names $file, not a file of repodata/" ;;
+        repodata/?*) rm -f "$scratch/racing/rpm/$file" ;;
+        *) fail "repomd.xml names $file, not a file of repodata/" ;;
+        esac
     done
 }
 # The key file replaced too: after a bad signature dnf offers to import the

@@ -1,8 +1,8 @@
 # What the repositories' user-path tests share, sourced by them once they
 # set here, scratch and root: the failures' count, the transcripts against
 # the installed program, the local web server, the sites it serves and the
-# page's commands, the faulty copies of a site and the loop that tries them,
-# and another signing key.
+# page's commands, the order of versions, the faulty copies of a site and
+# the loop that tries them, and another signing key.
 # A test defines forget, which clears what its package manager kept of the
 # repository it was last served, and attempt (check_refusals says what).
 failed=0 failures=0 mark=0
@@ -106,6 +106,16 @@ racing() {
     cp -a "$next" "$scratch/racing"
     for name; do cp "$published/$part/$name" "$scratch/racing/$part/$name"; done
     serve "$scratch/racing"
+}
+
+# The versions given, a line each, oldest first; and the newest of them,
+# the one that apt and dnf install. sort -V orders the project's versions,
+# numbers joined by dots, as dpkg and rpm do.
+oldest_first() {
+    sort -V
+}
+newest() {
+    sort -V | tail -n 1
 }
 
 # One byte of FILE changed, its size kept.

@@ -11,10 +11,11 @@ with, as its readers meet it:
               version's files are linked, match their SHA256SUMS and the
               page's SHA-256; signed, each SHA256SUMS.asc is good
   browser     Chromium at 1280 CSS pixels and as a 360-pixel phone, light and
-              dark: nothing wider than the window, text contrast of at least
-              4.5:1 against its background, and dark unlike light;
-              screenshots into OUT (none with "-"): page-WIDTH-light.png the
-              whole page, page-WIDTH-dark.png its first screen
+              dark: nothing wider than the window, no violation of WCAG 2.1
+              A and AA that axe-core finds (installed beside this script by
+              npm ci), and dark unlike light; screenshots into OUT (none
+              with "-"): page-WIDTH-light.png the whole page,
+              page-WIDTH-dark.png its first screen
   fingerprint the page's is that of releaser.gpg, of the apt repository's
               keyring and of the other copies of the key, each holding that
               key alone (an unsigned site has none)
@@ -30,12 +31,12 @@ usage: check-page.py [--no-browser] SITE OUT|- [URL]
 
 import base64
 import hashlib
-import html.parser
 import http.server
 import importlib.util
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -47,13 +48,16 @@ import urllib.request
 import html5lib
 
 HEADINGS = {"h1": 1, "h2": 2, "h3": 3, "h4": 4, "h5": 5, "h6": 6}
+LINKS = ("href", "src", "srcset", "action", "data", "poster")
 # The section of the apt repository, whose commands the repository walks run.
 APT_SECTION = "debian-and-ubuntu-the-apt-repository"
 KEYS = ("releaser.gpg", "releaser.asc", "apt/catalogo-cd-archive-keyring.gpg",
         "rpm/RPM-GPG-KEY-catalogo-cd")
 WIDTHS = (1280, 360)
 SCHEMES = ("light", "dark")
-CONTRAST = 4.5
+# axe-core, pinned by package.json beside this script, and the rules it runs.
+AXE = pathlib.Path(__file__).resolve().with_name("node_modules") / "axe-core" / "axe.min.js"
+AXE_TAGS = ("wcag2a", "wcag2aa", "wcag21a", "wcag21aa")
 
 failures = []
 
@@ -69,101 +73,60 @@ def note(line):
     print(line)
 
 
-class Page(html.parser.HTMLParser):
-    """What the checks need of the page's markup."""
+def text_of(element):
+    return "".join(element.itertext())
 
-    def __init__(self):
-        super().__init__(convert_charrefs=True)
-        self.lang = None
-        self.headings = []     # (level, id, text)
-        self.links = []        # (tag, attribute, value)
-        self.ids = []
-        self.tags = []
-        self.handlers = []     # on... attributes
-        self.style = []
-        self.tables = []       # [th scopes] of each table
-        self.pres = []         # [has code, text]
-        self.fingerprints = []
-        self.rows = []         # [hrefs, texts of <td class="hash">]
-        self.viewport = False
-        self.stack = []
-        self.text = None
-        self.capture = None
 
-    def handle_starttag(self, tag, attrs):
-        attributes = dict(attrs)
-        self.tags.append(tag)
-        if tag not in ("meta", "link", "br", "img", "hr", "input", "source", "wbr"):
-            self.stack.append((tag, attributes))
-        if tag == "html":
-            self.lang = attributes.get("lang")
-        if tag == "meta" and attributes.get("name") == "viewport":
-            self.viewport = True
-        if "id" in attributes:
-            self.ids.append(attributes["id"])
-        for name, value in attrs:
-            if name.startswith("on"):
-                self.handlers.append("%s %s" % (tag, name))
-            if name in ("href", "src", "srcset", "action", "data", "poster") and value is not None:
-                self.links.append((tag, name, value))
-        if tag in HEADINGS:
-            self.headings.append([HEADINGS[tag], attributes.get("id"), ""])
-            self.capture = "heading"
-        elif tag == "table":
-            self.tables.append([])
-        elif tag == "th" and self.tables:
-            self.tables[-1].append(attributes.get("scope"))
-        elif tag == "pre":
-            self.pres.append([False, ""])
-        elif tag == "code" and self.pres and self.inside("pre"):
-            self.pres[-1][0] = True
-        elif tag == "tr":
-            self.rows.append([[], []])
-        elif tag == "a" and self.rows and self.inside("tr") and "href" in attributes:
-            self.rows[-1][0].append(attributes["href"])
-        if tag == "code" and "fingerprint" in attributes.get("class", "").split():
-            self.fingerprints.append("")
+def classes(element):
+    return element.get("class", "").split()
 
-    def inside(self, tag):
-        return any(open_tag == tag for open_tag, _ in self.stack)
 
-    def handle_endtag(self, tag):
-        if tag in HEADINGS:
-            self.capture = None
-        while self.stack:
-            open_tag, _ = self.stack.pop()
-            if open_tag == tag:
-                break
+class Page:
+    """What the checks need of the page's markup, read from html5lib's tree."""
 
-    def handle_data(self, data):
-        if self.capture == "heading":
-            self.headings[-1][2] += data
-        if self.stack and self.stack[-1][0] == "style":
-            self.style.append(data)
-        if self.inside("pre") and self.pres:
-            self.pres[-1][1] += data
-        classes = [attributes.get("class", "") for _, attributes in self.stack]
-        if any("fingerprint" in names.split() for names in classes) and self.fingerprints:
-            self.fingerprints[-1] += data
-        if any("hash" in names.split() for names in classes) and self.rows:
-            self.rows[-1][1].append(data)
+    def __init__(self, root):
+        self.root = root
+        elements = [element for element in root.iter() if isinstance(element.tag, str)]
+        self.lang = root.get("lang")
+        self.tags = {element.tag for element in elements}
+        self.headings = [(HEADINGS[element.tag], element.get("id"), text_of(element))
+                         for element in elements if element.tag in HEADINGS]
+        self.ids = [element.get("id") for element in elements if element.get("id") is not None]
+        self.links = [(element.tag, name, value) for element in elements
+                      for name, value in element.items() if name in LINKS]
+        self.handlers = ["%s %s" % (element.tag, name) for element in elements
+                         for name in element.keys() if name.startswith("on")]
+        self.style = "".join(text_of(element) for element in elements if element.tag == "style")
+        self.tables = [[header.get("scope") for header in element.iter("th")]
+                       for element in elements if element.tag == "table"]
+        self.pres = [(element.find(".//code") is not None, text_of(element))
+                     for element in elements if element.tag == "pre"]
+        self.fingerprints = [text_of(element) for element in elements
+                             if element.tag == "code" and "fingerprint" in classes(element)]
+        # Each table row's links, and the text of its SHA-256 cell.
+        self.rows = [([link.get("href") for link in row.iter("a") if link.get("href")],
+                      "".join(text_of(cell) for cell in row.iter("td") if "hash" in classes(cell)))
+                     for row in elements if row.tag == "tr"]
 
 
 def check_valid(site):
+    """Checks the page's HTML, and returns html5lib's tree of it."""
     index = site / "index.html"
     tidy = subprocess.run(["tidy", "-q", "-e", "-utf8", str(index)],
                           capture_output=True, text=True, check=False)
     details = ["tidy: " + line for line in (tidy.stdout + tidy.stderr).splitlines()]
     parser = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False)
     try:
-        parser.parse(index.read_bytes())
+        root = parser.parse(index.read_bytes())
     except html5lib.html5parser.ParseError as error:
         line, column = parser.errors[0][0] if parser.errors else ("?", "?")
         details.append("html5lib: line %s column %s: %s" % (line, column, error))
+        root = html5lib.parse(index.read_bytes(), namespaceHTMLElements=False)
     if details or tidy.returncode != 0:
         fail("index.html is not valid HTML", details)
     else:
         note("ok: index.html is valid HTML (tidy, html5lib)")
+    return root
 
 
 def check_structure(page):
@@ -195,7 +158,7 @@ def check_structure(page):
         value for _, _, value in page.links if value.strip().lower().startswith("javascript:")]
     if scripts:
         fail("the page holds JavaScript", scripts)
-    style = "".join(page.style)
+    style = page.style
     outside = [tag for tag in ("link", "iframe", "object", "embed", "frame") if tag in page.tags]
     if "style" not in page.tags or re.search(r"url\s*\(|@import", style) or outside:
         fail("the page's style is not all inline, or it loads files (url(), @import, %s)"
@@ -235,12 +198,6 @@ def site_path(site, value):
     if not path.is_relative_to(site):
         return None, "leaves the site's folder"
     return path, None
-
-
-def sha256(path):
-    with open(path, "rb") as file:
-        return hashlib.file_digest(file, "sha256").hexdigest() if hasattr(hashlib, "file_digest") \
-            else hashlib.sha256(file.read()).hexdigest()
 
 
 def check_links(site, page, address):
@@ -290,11 +247,12 @@ def check_links(site, page, address):
                 unlinked.append(str(path.relative_to(site)))
             if path.name in ("SHA256SUMS", "SHA256SUMS.asc"):
                 continue
-            actual[path.relative_to(site).as_posix()] = sha256(path)
+            relative = path.relative_to(site).as_posix()
+            actual[relative] = hashlib.sha256(path.read_bytes()).hexdigest()
             if path.name not in listed:
-                unlisted.append(str(path.relative_to(site)))
-            elif listed[path.name] != actual[path.relative_to(site).as_posix()]:
-                differing.append("%s: SHA256SUMS says %s" % (path.relative_to(site), listed[path.name]))
+                unlisted.append(relative)
+            elif listed[path.name] != actual[relative]:
+                differing.append("%s: SHA256SUMS says %s" % (relative, listed[path.name]))
         unlisted += ["%s: SHA256SUMS lists it, the folder lacks it" % (folder / name).relative_to(site)
                      for name in listed if not (folder / name).is_file()]
     if unlinked:
@@ -303,7 +261,7 @@ def check_links(site, page, address):
         fail("downloads that their version's SHA256SUMS does not check", differing + unlisted)
     shown = []
     for hrefs, hashes in page.rows:
-        text = "".join(hashes).strip()
+        text = hashes.strip()
         if not text:
             continue
         names = [urllib.parse.unquote(href) for href in hrefs if href.startswith("downloads/")]
@@ -335,16 +293,9 @@ def keys_of(path):
         listing = subprocess.run(["gpg", "--batch", "--show-keys", "--with-colons", str(path)],
                                  env=dict(os.environ, GNUPGHOME=home, LC_ALL="C"),
                                  capture_output=True, text=True, check=False)
-    fingerprints = []
-    expect = False
-    for line in listing.stdout.splitlines():
-        fields = line.split(":")
-        if fields[0] in ("pub", "sub"):
-            expect = fields[0] == "pub"
-        elif fields[0] == "fpr" and expect:
-            fingerprints.append(fields[9])
-            expect = False
-    return fingerprints
+    records = [line.split(":") for line in listing.stdout.splitlines()]
+    return [after[9] for record, after in zip(records, records[1:])
+            if record[0] == "pub" and after[0] == "fpr"]
 
 
 def check_fingerprint(site, page):
@@ -393,7 +344,7 @@ def check_address(page, page_text, url):
         fail("the page shows $REPOSITORY where the address goes")
     if others:
         fail("commands name another address than %s" % url, others)
-    apt = commands.blocks(page_text, APT_SECTION)
+    apt = commands.sections(page.root).get(APT_SECTION)
     curls = [line for block in apt or [] for line in block.splitlines() if "curl" in line]
     if not curls or any(url + "/apt/" not in line for line in curls):
         fail("the apt repository's curl commands do not fetch from %s/apt/" % url,
@@ -403,58 +354,13 @@ def check_address(page, page_text, url):
              % (url, url))
 
 
-# Measures the page in the browser: its width, and each visible text's
-# contrast against the first opaque background behind it (semi-transparent
-# ones blended over it, white under all).
+# The page's width, what reaches past it (but inside a box that scrolls),
+# and its colours, which the dark scheme must change.
 MEASURE = r"""
-function rgba(text) {
-  const match = text.match(/rgba?\(([^)]*)\)/);
-  if (!match) return null;
-  const parts = match[1].split(/[\s,\/]+/).filter(Boolean).map(Number);
-  return [parts[0], parts[1], parts[2], parts.length > 3 ? parts[3] : 1];
-}
-function over(top, bottom) {
-  const a = top[3];
-  return [0, 1, 2].map(i => top[i] * a + bottom[i] * (1 - a)).concat([1]);
-}
-function luminance(color) {
-  const [r, g, b] = color.slice(0, 3).map(c => {
-    c /= 255;
-    return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
-  });
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-}
-function background(element) {
-  const layers = [];
-  for (let e = element; e; e = e.parentElement) {
-    const color = rgba(getComputedStyle(e).backgroundColor);
-    if (color && color[3] > 0) {
-      layers.push(color);
-      if (color[3] >= 1) break;
-    }
-  }
-  return layers.reverse().reduce((under, layer) => over(layer, under), [255, 255, 255, 1]);
-}
 function describe(element) {
   const text = element.textContent.trim().replace(/\s+/g, ' ');
   return element.tagName.toLowerCase() + (element.className ? '.' + element.className : '')
     + ' "' + text.slice(0, 50) + '"';
-}
-const low = [];
-for (const element of document.body.querySelectorAll('*')) {
-  if (![...element.childNodes].some(n => n.nodeType === 3 && n.textContent.trim())) continue;
-  const style = getComputedStyle(element);
-  if (style.visibility !== 'visible' || element.getClientRects().length === 0) continue;
-  const color = rgba(style.color);
-  const behind = background(element);
-  if (!color) { low.push(describe(element) + ': color ' + style.color); continue; }
-  const fore = over(color, behind);
-  const [a, b] = [luminance(fore), luminance(behind)].sort((x, y) => y - x);
-  const ratio = (a + 0.05) / (b + 0.05);
-  if (ratio < arguments[0]) {
-    low.push(describe(element) + ': ' + style.color + ' on rgb(' + behind.slice(0, 3).map(Math.round)
-      .join(', ') + '), ' + ratio.toFixed(2) + ':1');
-  }
 }
 const width = document.documentElement.clientWidth;
 const wide = [];
@@ -469,13 +375,27 @@ for (const element of document.body.querySelectorAll('*')) {
   wide.push(describe(element) + ': reaches ' + Math.round(element.getBoundingClientRect().right));
 }
 const root = getComputedStyle(document.documentElement);
-return {width: width, scrollWidth: document.documentElement.scrollWidth, low: low,
-        wide: wide.slice(0, 5), look: root.backgroundColor + ' ' + root.color
-          + ' ' + getComputedStyle(document.body).color};
+return {width: width, scrollWidth: document.documentElement.scrollWidth, wide: wide.slice(0, 5),
+        look: [root.backgroundColor, root.color, getComputedStyle(document.body).color].join(' ')};
+"""
+
+# axe-core's violations of the tags given, each as its rule, impact and the
+# CSS selectors of its elements.
+AUDIT = r"""
+const done = arguments[arguments.length - 1];
+axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}, resultTypes: ['violations']})
+  .then(results => done(results.violations.map(rule => ({
+    id: rule.id, impact: rule.impact, help: rule.help,
+    targets: rule.nodes.map(node => node.target.join(' '))}))),
+        error => done([{id: 'axe-core failed', impact: String(error), help: '', targets: []}]));
 """
 
 
 def check_browser(address, out):
+    if not AXE.is_file():
+        fail("axe-core is not installed, which checks the page's accessibility: "
+             "npm ci --prefix tests/site")
+        return
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
 
@@ -489,16 +409,19 @@ def check_browser(address, out):
                      "--window-size=1280,900", "--user-data-dir=" + profile):
         options.add_argument(argument)
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    measured = {}
+    measured, violations = {}, {}
     try:
+        driver.set_script_timeout(120)
         driver.get(address + "index.html")
+        driver.execute_script(AXE.read_text(encoding="utf-8"))
         for width in WIDTHS:
             driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                 "width": width, "height": 800, "deviceScaleFactor": 1, "mobile": width < 500})
             for scheme in SCHEMES:
                 driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
                     "features": [{"name": "prefers-color-scheme", "value": scheme}]})
-                measured[width, scheme] = driver.execute_script(MEASURE, CONTRAST)
+                measured[width, scheme] = driver.execute_script(MEASURE)
+                violations[width, scheme] = driver.execute_async_script(AUDIT, AXE_TAGS)
                 if out is None:
                     continue
                 # The whole page in light, the first screen in dark: a
@@ -513,7 +436,7 @@ def check_browser(address, out):
                     base64.b64decode(driver.execute_cdp_cmd("Page.captureScreenshot", shot)["data"]))
     finally:
         driver.quit()
-        subprocess.run(["rm", "-rf", profile], check=False)
+        shutil.rmtree(profile, ignore_errors=True)
 
     before = len(failures)
     for width in WIDTHS:
@@ -524,18 +447,22 @@ def check_browser(address, out):
         elif found["scrollWidth"] > found["width"]:
             fail("at %d CSS pixels the page scrolls sideways" % width,
                  ["%d pixels wide" % found["scrollWidth"]] + found["wide"])
-    for scheme in SCHEMES:
-        low = sorted({"%s, %d px: %s" % (scheme, width, line)
-                      for width in WIDTHS for line in measured[width, scheme]["low"]})
-        if low:
-            fail("text below %s:1 contrast in the %s scheme" % (CONTRAST, scheme), low[:20])
+    for width in WIDTHS:
+        for scheme in SCHEMES:
+            if violations[width, scheme]:
+                fail("axe-core finds the page inaccessible at %d CSS pixels in the %s scheme"
+                     % (width, scheme),
+                     ["%s (%s): %s: %s" % (rule["id"], rule["impact"], rule["help"],
+                                           ", ".join(rule["targets"]))
+                      for rule in violations[width, scheme]])
     if measured[WIDTHS[0], "light"]["look"] == measured[WIDTHS[0], "dark"]["look"]:
         fail("the page looks the same in the dark scheme as in the light one: it does not "
              "follow prefers-color-scheme", [measured[WIDTHS[0], "light"]["look"]])
     if len(failures) == before:
-        note("ok: in Chromium at %s CSS pixels, light and dark: no sideways scroll, text "
-             "contrast %s:1 or more%s" % (" and ".join(map(str, WIDTHS)), CONTRAST,
-                                          "; screenshots in %s" % out if out else ""))
+        note("ok: in Chromium at %s CSS pixels, light and dark: no sideways scroll, and no "
+             "violation of %s by axe-core%s"
+             % (" and ".join(map(str, WIDTHS)), ", ".join(AXE_TAGS),
+                "; screenshots in %s" % out if out else ""))
 
 
 def main():
@@ -552,10 +479,7 @@ def main():
     if out:
         out.mkdir(parents=True, exist_ok=True)
     text = (site / "index.html").read_text(encoding="utf-8")
-    page = Page()
-    page.feed(text)
-    page.close()
-    check_valid(site)
+    page = Page(check_valid(site))
     check_structure(page)
     server, address = serve(site)
     try:

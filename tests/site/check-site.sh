@@ -6,13 +6,21 @@
 #   unsigned    an unsigned site without one: the checker passes, and says
 #               it leaves the fingerprint out
 #   undescribed, no-apt-section   the page maker refuses a download that
-#               tests/release/dist.txt does not describe, and a README whose
+#               cmake/release.json does not describe, and a README whose
 #               apt section lost its id
+#   no-axe      a copy of the checker without axe-core beside it fails the
+#               browser's checks with the command that installs it, and only
+#               those
 #   FAULT       a fault of faults.txt made in a good site: the checker fails,
 #               with the findings that faults.txt gives and no other
-# usage: check-site.sh SOURCE WORK VERSION CASE
+#   FAULT+FAULT...   faults that do not touch each other's findings, made in
+#               one site, for one start of Chromium: the checker fails with
+#               the findings of them all and no other
+#   good        the signed site and its page alone, which the other cases
+#               copy when given it as GOOD rather than make their own
+# usage: check-site.sh SOURCE WORK VERSION CASE [GOOD]
 set -euo pipefail
-source_tree=$(realpath "$1") work=$2 version=$3 case=$4
+source_tree=$(realpath "$1") work=$2 version=$3 case=$4 good=${5:-}
 here=$(dirname "$(realpath "$0")")
 python=/usr/bin/python3
 url=https://catalogo-cd.example.org
@@ -21,7 +29,16 @@ mkdir -p "$work"
 work=$(realpath "$work")
 site=$work/site out=$work/screenshots
 
-fixture() { bash "$here/make-fixture.sh" "$site" "$version" "$1" "$2" "$source_tree/tests/release/dist.txt"; }
+fixture() { bash "$here/make-fixture.sh" "$site" "$version" "$1" "$2"; }
+# The signed site with an address and its page: GOOD's copied, or made.
+good_site() {
+    if [ -n "$good" ]; then
+        cp -a "$good/site" "$site"
+    else
+        fixture signed "$url"
+        page "$url" >/dev/null
+    fi
+}
 page() { "$python" "$source_tree/cmake/make-page.py" "${2:-$source_tree}" "$site" "$version" "$1"; }
 check() {
     local options=()
@@ -109,18 +126,17 @@ unsigned)
     grep -qx 'skipped: the fingerprint: the site is unsigned (no releaser.gpg)' "$work/output"
     ;;
 undescribed | no-apt-section)
-    fixture signed "$url"
+    good_site
     if [ "$case" = undescribed ]; then
         echo extra >"$site/downloads/$version/catalogo-cd-$version-extra.txt"
-        expected="make-page.py: $site/downloads/$version/catalogo-cd-$version-extra.txt: tests/release/dist.txt does not say what it is for"
+        expected="make-page.py: $site/downloads/$version/catalogo-cd-$version-extra.txt: cmake/release.json does not say what it is for"
         tree=$source_tree
     else
         # A copy of what the page reads of the tree, its README's apt heading renamed.
         tree=$work/source
-        mkdir -p "$tree/packaging" "$tree/tests/release"
+        mkdir -p "$tree/packaging"
         cp -r "$source_tree/packaging/site" "$source_tree/packaging/debian" "$tree/packaging/"
         cp "$source_tree/LICENSE" "$tree/"
-        cp "$source_tree/tests/release/dist.txt" "$tree/tests/release/"
         sed 's/^### Debian and Ubuntu: the apt repository$/### The apt repository/' \
             "$source_tree/README.md" >"$tree/README.md"
         expected="make-page.py: README.md has no heading with the id debian-and-ubuntu-the-apt-repository, whose commands the repository walks run"
@@ -136,21 +152,44 @@ undescribed | no-apt-section)
     fi
     echo "make-page.py refuses: $expected"
     ;;
-*)
-    expected=$(sed -n "s/^$case: //p" "$here/faults.txt")
-    if [ -z "$expected" ] || ! declare -F "fault_$case" >/dev/null; then
-        echo "FAILED: $case is no case of faults.txt with a function fault_$case"
-        exit 2
+good)
+    good_site
+    ;;
+no-axe)
+    good_site
+    mkdir "$work/checker"
+    cp "$here/check-page.py" "$here/page-commands.py" "$work/checker/"
+    status=0
+    "$python" "$work/checker/check-page.py" "$site" - "$url" >"$work/output" || status=$?
+    expected="axe-core is not installed, which checks the page's accessibility: npm ci --prefix tests/site"
+    found=$(sed -n 's/^FAILED: //p' "$work/output")
+    if [ "$status" != 1 ] || [ "$found" != "$expected" ]; then
+        cat "$work/output"
+        echo "FAILED: without axe-core, the checker ends with $status and finds: $found"
+        exit 1
     fi
-    fixture signed "$url"
-    page "$url" >/dev/null
-    "fault_$case"
+    echo "Without axe-core, the checker says: $found"
+    ;;
+*)
+    IFS=+ read -ra faults <<<"$case"
+    expected=
+    browser=--no-browser
+    for fault in "${faults[@]}"; do
+        lines=$(sed -n "s/^$fault: //p" "$here/faults.txt")
+        if [ -z "$lines" ] || ! declare -F "fault_$fault" >/dev/null; then
+            echo "FAILED: $fault is no case of faults.txt with a function fault_$fault"
+            exit 2
+        fi
+        expected+=$lines$'\n'
+        [[ $browser_faults != *" $fault "* ]] || browser=
+    done
+    expected=$(sort <<<"${expected%$'\n'}")
+    good_site
+    for fault in "${faults[@]}"; do "fault_$fault"; done
     status=0
     # No screenshots: the faults are in the findings.
-    browser=--no-browser
-    [[ $browser_faults != *" $case "* ]] || browser=
     check $browser - "$url" >"$work/output" || status=$?
-    found=$(sed -n 's/^FAILED: //p' "$work/output")
+    found=$(sed -n 's/^FAILED: //p' "$work/output" | sort)
     if [ "$status" != 1 ] || [ "$found" != "$expected" ]; then
         cat "$work/output"
         echo "FAILED: the checker, ended with $status, finds (- expected, + found):"
@@ -158,6 +197,6 @@ undescribed | no-apt-section)
         exit 1
     fi
     grep -A20 '^FAILED: ' "$work/output" | grep -v '^ok: \|^skipped: '
-    echo "The checker refuses $case, as faults.txt says"
+    echo "The checker refuses ${case//+/ and }, as faults.txt says"
     ;;
 esac

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # A small site laid out as a release publishes it, for the page's tests:
-# VERSION's downloads, every file of EXPECTED (tests/release/dist.txt) as a
-# small stand-in, but the x86-64 tarball and the Windows ZIP, which hold the
-# notices the page copies; two earlier versions' (0.9.0 and 0.10.0, whose
+# VERSION's downloads, every file that cmake/release.json gives every release
+# as a small stand-in, but the x86-64 tarball and the Windows ZIP, which hold
+# the notices the page copies; two earlier versions' (0.9.0 and 0.10.0, whose
 # order is not the order of their names); the apt and dnf repositories'
 # entry files naming URL. Signed, by a throwaway key in a home of its own
 # that is gone afterwards: the key exported as the release exports it
 # (releaser.asc, releaser.gpg and the repositories' keys) and each
 # SHA256SUMS signed.
-# usage: make-fixture.sh SITE VERSION signed|unsigned URL|- EXPECTED
+# usage: make-fixture.sh SITE VERSION signed|unsigned URL|-
 set -euo pipefail
-site=$1 version=$2 signed=$3 url=$4 expected=$5
+site=$1 version=$2 signed=$3 url=$4
+here=$(dirname "$(realpath "$0")")
 rm -rf "$site"
 mkdir -p "$site"
 site=$(realpath "$site")
@@ -24,8 +25,8 @@ downloads() {
         printf 'A stand-in for %s, for the tests of the page.\n' "$name" >"$folder/$name"
     done
 }
-mapfile -t names < <(awk '!/^#/ && $2 == "always" && $1 != "SHA256SUMS" { print $1 }' "$expected" |
-    sed "s/VERSION/$version/")
+mapfile -t names < <(/usr/bin/python3 "$here/../../cmake/manifest.py" downloads "$version" |
+    awk 'NF == 1 && $1 != "SHA256SUMS"')
 downloads "$version" "${names[@]}"
 downloads 0.9.0 catalogo-cd_0.9.0_amd64.deb catalogo-cd-0.9.0-win64.zip catalogo-cd-0.9.0.tar.gz
 downloads 0.10.0 catalogo-cd_0.10.0_amd64.deb catalogo-cd-0.10.0-x86_64-linux.tar.gz \
@@ -40,7 +41,7 @@ printf 'Third-party notices of the Linux program: libc6-dev, libstdc++-12-dev.\n
     >"$scratch/$top/share/doc/catalogo-cd/THIRD-PARTY-NOTICES"
 tar -czf "$site/downloads/$version/$top.tar.gz" -C "$scratch" "$top"
 printf 'Third-party notices of the Windows program: mingw-w64.\r\n' >"$scratch/zip/THIRD-PARTY-NOTICES.txt"
-(cd "$scratch/zip" && python3 -m zipfile -c "$site/downloads/$version/catalogo-cd-$version-win64.zip" \
+(cd "$scratch/zip" && /usr/bin/python3 -m zipfile -c "$site/downloads/$version/catalogo-cd-$version-win64.zip" \
     THIRD-PARTY-NOTICES.txt)
 
 for folder in "$site"/downloads/*/; do

@@ -8,69 +8,48 @@ each block followed by a NUL byte. Fails when no heading has that id.
 usage: page-commands.py PAGE ID
 """
 
-import html.parser
 import sys
+
+import html5lib
 
 HEADINGS = {"h1": 1, "h2": 2, "h3": 3, "h4": 4, "h5": 5, "h6": 6}
 
 
-class Blocks(html.parser.HTMLParser):
-    """Collects, by heading id, the text of the <pre><code> blocks of each
-    section of a page."""
+def codes(element):
+    """The outermost <code> elements inside ELEMENT."""
+    for child in element:
+        if child.tag == "code":
+            yield child
+        else:
+            yield from codes(child)
 
-    def __init__(self):
-        super().__init__(convert_charrefs=True)
-        self.open = []      # [(level, id)] of the sections the parser is in
-        self.sections = {}  # id: [block text]
-        self.pre = 0        # depth of <pre> elements around the parser
-        self.code = None    # the text of the block being read, or None
-        self.after_pre = False
 
-    def handle_starttag(self, tag, attrs):
-        self.after_pre = False
-        if tag in HEADINGS:
-            level = HEADINGS[tag]
-            while self.open and self.open[-1][0] >= level:
-                self.open.pop()
-            name = dict(attrs).get("id")
-            self.open.append((level, name))
-            if name is not None:
-                self.sections.setdefault(name, [])
-        elif tag == "pre":
-            self.pre += 1
-            self.after_pre = True
-        elif tag == "code" and self.pre and self.code is None:
-            self.code = []
-
-    def handle_endtag(self, tag):
-        self.after_pre = False
-        if tag == "pre" and self.pre:
-            self.pre -= 1
-        elif tag == "code" and self.code is not None:
-            text = "".join(self.code)
-            for _, name in self.open:
-                if name is not None:
-                    self.sections[name].append(text)
-            self.code = None
-
-    def handle_data(self, data):
-        # A line break just after <pre> is no part of its text.
-        if self.after_pre and data.startswith("\n"):
-            data = data[1:]
-        elif self.after_pre and data.startswith("\r\n"):
-            data = data[2:]
-        self.after_pre = False
-        if self.code is not None:
-            self.code.append(data)
+def sections(tree):
+    """{heading id: [text of each <pre><code> block of its section]} of the
+    page's TREE (html5lib's, without namespaces)."""
+    found = {}
+    open_ = []  # [(level, id)] of the sections the walk is in
+    for element in tree.iter():
+        if element.tag in HEADINGS:
+            level = HEADINGS[element.tag]
+            while open_ and open_[-1][0] >= level:
+                open_.pop()
+            open_.append((level, element.get("id")))
+            if element.get("id") is not None:
+                found.setdefault(element.get("id"), [])
+        elif element.tag == "pre":
+            # html5lib drops the line break just after <pre>, as a browser does.
+            for code in codes(element):
+                for _, name in open_:
+                    if name is not None:
+                        found[name].append("".join(code.itertext()))
+    return found
 
 
 def blocks(page, name):
     """The blocks of the section whose heading's id is NAME in the page's
     text PAGE, or None when no heading has that id."""
-    parser = Blocks()
-    parser.feed(page)
-    parser.close()
-    return parser.sections.get(name)
+    return sections(html5lib.parse(page, namespaceHTMLElements=False)).get(name)
 
 
 def main():
