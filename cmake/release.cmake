@@ -201,7 +201,7 @@ function(stage_publish)
   if(NOT url STREQUAL "-")
     run(bash cmake/publish.sh address "${site}" "${url}")
   endif()
-  run(bash tests/release/check-republish.sh "${site}" "${dist}" ${version} ${epoch} "${url}"
+  run(bash tests/release/check-republish.sh "${site}" "${dist}" ${version} ${epoch} "${url}" "${published}"
     "${work}/republish")
   if(DEFINED ENV{CATALOGO_GPG_KEY})
     run(bash cmake/publish.sh sign "${site}" "$ENV{CATALOGO_GPG_KEY}")

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# A version is never released again with other content: published once more
-# on top of SITE, the release's site before it is signed, DIST (VERSION,
-# EPOCH, the address URL or -) gives the same site, byte for byte; DIST with a byte of a package changed, its SHA256SUMS made again,
-# is refused by the downloads' check; and a package changed behind an
-# unchanged SHA256SUMS, by the repository's own.
-# usage: check-republish.sh SITE DIST VERSION EPOCH URL|- SCRATCH
+# The site's making repeats, and a version is never released again with
+# other content. SITE is the release's site before it is signed, made of
+# DIST (VERSION, EPOCH, the address URL or -) on top of PUBLISHED (or -):
+# - DIST published on top of PUBLISHED once more gives SITE, byte for byte;
+# - DIST published on top of SITE is accepted, and leaves its downloads,
+#   packages and indices as they were (the metadata that SITE kept of
+#   PUBLISHED gives way to SITE's own, as at every release);
+# - DIST with a byte of a package changed, its SHA256SUMS made again, is
+#   refused by the downloads' check, and a package changed behind an
+#   unchanged SHA256SUMS, by the repository's own.
+# usage: check-republish.sh SITE DIST VERSION EPOCH URL|- PUBLISHED|- SCRATCH
 set -euo pipefail
-site=$1 dist=$2 version=$3 epoch=$4 url=$5 scratch=$6
+site=$1 dist=$2 version=$3 epoch=$4 url=$5 published=$6 scratch=$7
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -24,33 +29,48 @@ deb_changed() {
 rpm_changed_behind_sums() {
     flip_byte "$1"/catalogo-cd-"$version"-1.x86_64.rpm
 }
+# What of the site a case compares, the site published again being
+# "$scratch/site": all of it, or what a release published again keeps.
+whole() { diff -r "$site" "$scratch/site"; }
+kept() {
+    local path
+    for path in downloads apt/pool rpm/Packages apt/dists/stable/Release rpm/repodata/repomd.xml; do
+        diff -r "$site/$path" "$scratch/site/$path" || return 1
+    done
+}
 
 cases=(
-    # DIST...                                 made by                  refused saying (- accepted)
-    'the same'                                same                     -
-    'with a .deb changed'                     deb_changed              "Version $version is published already, with other files"
-    'with an RPM changed behind SHA256SUMS'   rpm_changed_behind_sums  "catalogo-cd-$version-1.x86_64.rpm is published already, with other bytes"
+    # DIST...                                 on top of     made by                  refused saying (- accepted: compared)
+    'the same'                                "$published"  same                     whole
+    'the same'                                "$site"       same                     kept
+    'with a .deb changed'                     "$site"       deb_changed              "Version $version is published already, with other files"
+    'with an RPM changed behind SHA256SUMS'   "$site"       rpm_changed_behind_sums  "catalogo-cd-$version-1.x86_64.rpm is published already, with other bytes"
 )
-while [ ${#cases[@]} -ge 3 ]; do
-    what=${cases[0]} make=${cases[1]} refusal=${cases[2]}
-    cases=("${cases[@]:3}")
+while [ ${#cases[@]} -ge 4 ]; do
+    what=${cases[0]} base=${cases[1]} make=${cases[2]} outcome=${cases[3]}
+    cases=("${cases[@]:4}")
+    case $base in
+    "$site") on="on top of the site" ;;
+    -) on="on no site" ;;
+    *) on="on top of $base" ;;
+    esac
     rm -rf "$scratch/dist" "$scratch/site"
     cp -a "$dist" "$scratch/dist"
     "$make" "$scratch/dist"
-    if bash "$publish" make "$scratch/site" "$scratch/dist" "$version" "$epoch" "$site" >"$scratch/log" 2>&1 &&
+    if bash "$publish" make "$scratch/site" "$scratch/dist" "$version" "$epoch" "$base" >"$scratch/log" 2>&1 &&
         { [ "$url" = - ] || bash "$publish" address "$scratch/site" "$url" >>"$scratch/log" 2>&1; }; then
-        if [ "$refusal" != - ]; then
-            fail "the release $what was published again"
-        elif ! diff -r "$site" "$scratch/site"; then
-            fail "the release $what, published again, changes the site's files"
+        if [ "$outcome" != whole ] && [ "$outcome" != kept ]; then
+            fail "the release $what was published again $on"
+        elif ! "$outcome"; then
+            fail "the release $what, published again $on, changes the site's files"
         else
-            echo "published again, the release $what: the site's files as they were"
+            echo "published again $on, the release $what: the site's files as they were"
         fi
-    elif [ "$refusal" = - ] || ! grep -qF "$refusal" "$scratch/log"; then
+    elif [ "$outcome" = whole ] || [ "$outcome" = kept ] || ! grep -qF "$outcome" "$scratch/log"; then
         cat "$scratch/log"
-        fail "the release $what was refused, not saying: $refusal"
+        fail "the release $what was refused $on, not saying: $outcome"
     else
-        echo "refused, the release $what: $(head -n 1 "$scratch/log")"
+        echo "refused $on, the release $what: $(head -n 1 "$scratch/log")"
     fi
 done
 exit $failed
