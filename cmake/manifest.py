@@ -5,10 +5,12 @@ that shell scripts and people ask for.
 usage: manifest.py needs [PRESET...]     the Debian packages of those presets
                                          (all, and the release's, if none)
        manifest.py trees                 the package presets, in order
-       manifest.py downloads VERSION [--trees]
-                                         every download's file name (the
-                                         package trees' alone), with "signed"
-                                         after those only a signed release has
+       manifest.py downloads VERSION     every download's file name, with
+                                         "signed" after those only a signed
+                                         release has
+       manifest.py downloads VERSION --trees
+                                         the package trees' downloads alone,
+                                         each file's name and its preset
 """
 
 import json
@@ -68,7 +70,10 @@ def main(arguments):
         print("\n".join(entry["preset"] for entry in trees()))
     elif arguments[:1] == ["downloads"] and arguments[2:] in ([], ["--trees"]) and len(arguments) > 1:
         for download in downloads(arguments[1]):
-            if download["preset"] or arguments[2:] != ["--trees"]:
+            if arguments[2:] == ["--trees"]:
+                if download["preset"]:
+                    print(download["file"], download["preset"])
+            else:
                 print(download["file"] + (" signed" if download["signed"] else ""))
     else:
         print(__doc__.split("usage: ", 1)[1].rstrip(), file=sys.stderr)

@@ -4,12 +4,13 @@
 # - unpacked into an empty folder, with no repository around it, the
 #   README's run command builds and starts the program, which runs the
 #   worked example, and its test command passes;
-# - Debian's reprotest builds every package tree's packages from it twice,
-#   in another folder, under another umask, time zone, locale, home,
-#   environment, kernel version and processor count: both builds give the
-#   same bytes, every package the bytes of DIST's file of that name, and
-#   every package of DIST is made again; diffoscope shows where a file
-#   differs. No one can make a timestamp twice, so the rebuild signs
+# - Debian's reprotest builds every package tree's packages from it, in
+#   another folder, under another umask, time zone, locale, home,
+#   environment, kernel version and processor count, and compares them with
+#   DIST's, the release's own build, as its control: every package has the
+#   bytes of DIST's file of that name, and every package of DIST is made
+#   again; diffoscope shows where a file differs. No one can make a
+#   timestamp twice, so the rebuild signs
 #   nothing: with CATALOGO_AUTHENTICODE_CERTIFICATE set, the Windows
 #   signatures, detached from DIST's ZIP and installer, are attached by the
 #   windows preset to its own files, which then have the release's bytes.
@@ -67,31 +68,31 @@ for preset in $(python3 "$source_tree/cmake/manifest.py" trees); do
     [ "$preset" != windows ] || configure+=$windows_option
     commands+="${commands:+ && }$configure >/dev/null && cmake --build --preset $preset"
 done
-reprotest --vary=-all,+environment,+build_path,+kernel,+aslr,+num_cpus,+home,+locales,+exec_path,+timezone,+umask \
-    --store-dir "$work/reprotest" --source-root "$work/rebuild/$name" \
-    "$commands" "build/*/packages/catalogo-cd*"
+# DIST's packages where a build leaves them, as reprotest's control build.
+control=$work/control/source-root
+while read -r package preset; do
+    mkdir -p "$control/build/$preset/packages"
+    cp -p "$dist/$package" "$control/build/$preset/packages/"
+done < <(python3 "$source_tree/cmake/manifest.py" downloads "$version" --trees)
+if reprotest --vary=-all,+environment,+build_path,+kernel,+aslr,+num_cpus,+home,+locales,+exec_path,+timezone,+umask \
+    --store-dir "$work/reprotest" --source-root "$work/rebuild/$name" --control-build "$work/control" \
+    "$commands" "build/*/packages/catalogo-cd*"; then
+    echo "the rebuild made every package of the trees again, with the bytes of $dist's"
+    exit 0
+fi
 
-failed=0
+# Each package that differs or is missing, by name.
 declare -A made=()
 while IFS= read -r -d '' file; do
     package=$(basename "$file")
     made[$package]=1
     if [ ! -e "$dist/$package" ]; then
         echo "FAILED: the rebuild made $package, which the release lacks"
-        failed=1
-    elif cmp -s "$dist/$package" "$file"; then
-        echo "the same bytes in the rebuild: $package"
-    else
+    elif ! cmp -s "$dist/$package" "$file"; then
         echo "FAILED: $package differs from its rebuild $file"
-        diffoscope --text - "$dist/$package" "$file" || true
-        failed=1
     fi
-done < <(find "$work/reprotest/control/source-root/build" -type f -print0)
-# Every package of the manifest's trees was made again.
+done < <(find "$work/reprotest/experiment-1/source-root/build" -type f -print0)
 while read -r package _; do
-    if [ -z "${made[$package]-}" ]; then
-        echo "FAILED: the rebuild did not make $package"
-        failed=1
-    fi
+    [ -n "${made[$package]-}" ] || echo "FAILED: the rebuild did not make $package"
 done < <(python3 "$source_tree/cmake/manifest.py" downloads "$version" --trees)
-exit $failed
+exit 1
