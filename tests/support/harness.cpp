@@ -7,18 +7,15 @@
 namespace test {
 namespace {
 
-std::vector<std::string>& command() {
-    static std::vector<std::string> words;
-    return words;
-}
+// What the command line asked for, set once by configure() before any test.
+struct Settings {
+    std::vector<std::string> command;
+    bool windows = false;
+    bool update = false;
+};
 
-bool& windows() {
-    static bool value = false;
-    return value;
-}
-
-bool& update() {
-    static bool value = false;
+Settings& settings() {
+    static Settings value;
     return value;
 }
 
@@ -36,31 +33,31 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 }
 
 const std::vector<std::string>& programCommand() {
-    return command();
+    return settings().command;
 }
 
 bool onWindows() {
-    return windows();
+    return settings().windows;
 }
 
 bool updating() {
-    return update();
+    return settings().update;
 }
 
 bool configure(int argc, char** argv, std::string& problem) {
     int i = 1;
     for (; i < argc && std::string_view(argv[i]) != "--"; ++i) {
         if (std::string_view(argv[i]) == "--windows") {
-            windows() = true;
+            settings().windows = true;
         } else if (std::string_view(argv[i]) == "--update") {
-            update() = true;
+            settings().update = true;
         } else {
             problem = std::string("unknown option ") + argv[i];
             return false;
         }
     }
-    command().assign(argv + std::min(i + 1, argc), argv + argc);
-    if (command().empty()) {
+    settings().command.assign(argv + std::min(i + 1, argc), argv + argc);
+    if (settings().command.empty()) {
         problem =
             "usage: catalogo-cd-tests [gtest options] [--windows] [--update] -- [LAUNCHER...] "
             "PROGRAM";

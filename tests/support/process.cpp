@@ -138,11 +138,21 @@ Child::Child(const std::vector<std::string>& command, const Redirects& redirects
     ::signal(SIGPIPE, SIG_IGN);
     openStandardDescriptors();
 
-    std::vector<std::string> args = command;
+    // execvp takes char*: the words, each ending in its '\0', in one buffer
+    // of the parent's own, which argv points into.
+    std::string words;
+    for (const std::string& word : command) {
+        words.append(word).push_back('\0');
+    }
     std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    std::transform(args.begin(), args.end(), std::back_inserter(argv),
-                   [](std::string& arg) { return arg.data(); });
+    argv.reserve(command.size() + 1);
+    char* next = words.data();
+    std::transform(command.begin(), command.end(), std::back_inserter(argv),
+                   [&next](const std::string& word) {
+                       char* start = next;
+                       next += word.size() + 1;
+                       return start;
+                   });
     argv.push_back(nullptr);
 
     std::array<int, 2> in{-1, -1};
