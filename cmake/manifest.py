@@ -5,6 +5,9 @@ that shell scripts and people ask for.
 usage: manifest.py needs [PRESET...]     the Debian packages of those presets
                                          (all, and the release's, if none)
        manifest.py trees                 the package presets, in order
+       manifest.py debian                the Debian releases walked, a line
+                                         each: suite, release, and "builds"
+                                         after the one the release is built on
        manifest.py downloads VERSION     every download's file name, with
                                          "signed" after those only a signed
                                          release has
@@ -66,6 +69,9 @@ def needs(names=(), manifest=None):
 def main(arguments):
     if arguments[:1] == ["needs"]:
         print(" ".join(needs(arguments[1:])))
+    elif arguments == ["debian"]:
+        for debian in load()["debian"]:
+            print(debian["suite"], debian["release"], *(["builds"] if debian.get("builds") else []))
     elif arguments == ["trees"]:
         print("\n".join(entry["preset"] for entry in trees()))
     elif arguments[:1] == ["downloads"] and arguments[2:] in ([], ["--trees"]) and len(arguments) > 1:

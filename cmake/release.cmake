@@ -236,7 +236,14 @@ function(stage_walk)
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(DEFINED ENV{CATALOGO_GPG_KEY} AND address AND uid STREQUAL "0")
     set(runner "${build}/default/tests/catalogo-cd-tests")
-    run(bash tests/release/check-apt-repository.sh "${site}" ${version} "${next}" "${work}/apt-test" "${runner}")
+    # apt on each Debian release of the manifest, in a root of its own.
+    string(JSON count LENGTH "${manifest}" debian)
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+      string(JSON suite GET "${manifest}" debian ${index} suite)
+      run(bash tests/release/check-apt-repository.sh "${site}" ${version} "${next}" "${work}/apt-${suite}"
+        "${runner}" ${suite})
+    endforeach()
     run(bash tests/release/check-dnf-repository.sh "${site}" ${version} "${next}" "${work}/rpm-test" "${runner}")
   else()
     message(STATUS "The repositories are not walked: that takes root (a throwaway root, chroot), "

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The signed apt repository of a release's site as a Debian user walks it,
-# running the page's own commands, in a throwaway Debian 12 root made by
+# running the page's own commands, in a throwaway Debian root of SUITE made by
 # mmdebstrap (not this machine's system), the site served over HTTP from
 # 127.0.0.1 and its page made for that address: the key and the .sources
 # file fetched and installed, the key's fingerprint shown, `apt update`,
@@ -16,16 +16,16 @@
 # another key, with a byte of a Packages file or of a .deb changed,
 # unsigned, and holding the earlier index without the files it names.
 #
-# usage: check-apt-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER
+# usage: check-apt-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER SUITE
 # SITE is the release's, VERSION, made by cmake/publish.sh (on top of the
 # earlier releases' site, or of none: VERSION is the newest it holds) and
 # signed with CATALOGO_GPG_KEY (from GNUPGHOME); NEXT-DIST the next
 # version's downloads (the patch number raised), with its SHA256SUMS; RUNNER
 # the test runner, which drives the installed program. Needs root
-# (mmdebstrap, chroot). CATALOGO_DEBIAN_ROOT may name a tarball of the root,
-# made already by debian-root.sh.
+# (mmdebstrap, chroot). CATALOGO_DEBIAN_ROOTS may name a folder that holds
+# the root as SUITE.tar, made already by tests/debian/root.sh.
 set -euo pipefail
-site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5")
+site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5") suite=$6
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -65,14 +65,16 @@ in_root() {
 }
 
 SECONDS=0
-if [ -n "${CATALOGO_DEBIAN_ROOT-}" ]; then
-    echo "Unpacking the throwaway root, made already: $CATALOGO_DEBIAN_ROOT"
+made=${CATALOGO_DEBIAN_ROOTS-}/$suite.tar
+if [ -n "${CATALOGO_DEBIAN_ROOTS-}" ] && [ -f "$made" ]; then
+    echo "Unpacking the throwaway $suite root, made already: $made"
     mkdir "$root"
-    tar -C "$root" -xf "$CATALOGO_DEBIAN_ROOT"
+    tar -C "$root" -xf "$made"
 else
-    echo "Making the throwaway root"
-    bash "$here/debian-root.sh" "$root"
+    echo "Making the throwaway $suite root"
+    bash "$here/../debian/root.sh" "$suite" "$root"
 fi
+echo "The walk in $(. "$root/etc/os-release" && echo "$PRETTY_NAME"), $(in_root apt-get --version | head -n 1)"
 echo "made in $SECONDS s"
 # Only the repository under test is asked from here on. dpkg runs without a
 # terminal of its own: the root has no /dev/pts.
