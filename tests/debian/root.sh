@@ -10,7 +10,8 @@ set -euo pipefail
 suite=$1 target=$2
 manifest=$(dirname "$0")/../../cmake/manifest.py
 packages=gdb,curl,gpg
-if ! python3 "$manifest" debian | grep -qx "$suite [0-9]* builds"; then
+releases=$(python3 "$manifest" debian)
+if ! grep -qx "$suite [0-9]* builds" <<<"$releases"; then
     packages+=,$(python3 "$manifest" needs default | tr ' ' ',')
 fi
 exec mmdebstrap --quiet --variant=apt --include="$packages" "$suite" "$target"
