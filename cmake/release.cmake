@@ -41,7 +41,6 @@ set(next "${release}/next")
 set(site "${release}/site")
 set(work "${release}/work")
 set(stages build verify publish walk)
-file(READ "${CMAKE_CURRENT_LIST_DIR}/release.json" manifest)
 
 # Runs a command in the source tree; the release stops where one fails, and
 # says which stage to run again once the fault is mended.
@@ -54,21 +53,16 @@ function(run)
   endif()
 endfunction()
 
-# The package presets of the manifest, in its order.
-function(package_presets var)
-  set(presets)
-  string(JSON count LENGTH "${manifest}" presets)
-  math(EXPR last "${count} - 1")
-  foreach(index RANGE ${last})
-    string(JSON downloads ERROR_VARIABLE none GET "${manifest}" presets ${index} downloads)
-    if(NOT none)
-      string(JSON preset GET "${manifest}" presets ${index} preset)
-      list(APPEND presets ${preset})
-    endif()
-  endforeach()
-  set(${var} ${presets} PARENT_SCOPE)
+# Sets VAR to the lines that the manifest's reader, cmake/manifest.py, gives
+# for ARGN, a list item each.
+function(manifest var)
+  execute_process(COMMAND python3 cmake/manifest.py ${ARGN} WORKING_DIRECTORY "${source}"
+    OUTPUT_VARIABLE lines OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" lines "${lines}")
+  set(${var} ${lines} PARENT_SCOPE)
 endfunction()
-package_presets(presets)
+# The package presets, in the manifest's order.
+manifest(presets trees)
 
 # The release's version and date, as the build stage's trees gave them.
 macro(read_facts)
@@ -237,10 +231,9 @@ function(stage_walk)
   if(DEFINED ENV{CATALOGO_GPG_KEY} AND address AND uid STREQUAL "0")
     set(runner "${build}/default/tests/catalogo-cd-tests")
     # apt on each Debian release of the manifest, in a root of its own.
-    string(JSON count LENGTH "${manifest}" debian)
-    math(EXPR last "${count} - 1")
-    foreach(index RANGE ${last})
-      string(JSON suite GET "${manifest}" debian ${index} suite)
+    manifest(releases debian)
+    foreach(release IN LISTS releases)
+      string(REGEX MATCH "^[^ ]+" suite "${release}")
       run(bash tests/release/check-apt-repository.sh "${site}" ${version} "${next}" "${work}/apt-${suite}"
         "${runner}" ${suite})
     endforeach()
