@@ -30,6 +30,7 @@
 # usage: repository.sh make apt|dnf REPOSITORY EPOCH PUBLISHED|- PACKAGE...
 #        repository.sh address apt|dnf REPOSITORY URL
 #        repository.sh sign apt|dnf REPOSITORY KEY
+#        repository.sh metadata dnf REPOSITORY   the files its repomd.xml names
 set -euo pipefail
 umask 022
 name=catalogo-cd
@@ -186,11 +187,17 @@ sign_dnf() {
     gpg --batch --yes --armor --export "$key" >"$repository/$key_file"
 }
 
+# The metadata files that the dnf REPOSITORY's repomd.xml names, which a
+# client that read it fetches.
+metadata_dnf() {
+    metadata_files "$1/repodata/repomd.xml"
+}
+
 case ${1-}.${2-} in
-make.apt | make.dnf | address.apt | address.dnf | sign.apt | sign.dnf) "$1_$2" "${@:3}" ;;
+make.apt | make.dnf | address.apt | address.dnf | sign.apt | sign.dnf | metadata.dnf) "$1_$2" "${@:3}" ;;
 *)
     echo "usage: $0 make apt|dnf REPOSITORY EPOCH PUBLISHED|- PACKAGE..." \
-        "| address apt|dnf REPOSITORY URL | sign apt|dnf REPOSITORY KEY" >&2
+        "| address apt|dnf REPOSITORY URL | sign apt|dnf REPOSITORY KEY | metadata dnf REPOSITORY" >&2
     exit 2
     ;;
 esac

@@ -106,21 +106,17 @@ nvra='%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}'
 [ "$next_version" = "${version%.*}.$((${version##*.} + 1))" ] ||
     fail "the next version's packages are $next_version, not the patch number of $version raised"
 
-# The text, or the attribute ATTRIBUTE, of each element that PATH, an
-# ElementTree path with repomd's namespace as repo:, finds in repomd.xml
-# FILE, a line each.
-repomd() {
-    /usr/bin/python3 - "$@" <<'END'
+# The revision of repomd.xml FILE, read with ElementTree.
+revision() {
+    /usr/bin/python3 - "$1" <<'END'
 import sys
 import xml.etree.ElementTree as ElementTree
 
-file, path, attribute = (sys.argv[1:] + [None])[:3]
-repo = {"repo": "http://linux.duke.edu/metadata/repo"}
-for element in ElementTree.parse(file).iterfind(path, repo):
-    print(element.text if attribute is None else element.get(attribute))
+print(ElementTree.parse(sys.argv[1]).findtext("repo:revision", "",
+                                              {"repo": "http://linux.duke.edu/metadata/repo"}))
 END
 }
-epoch=$(repomd "$site/rpm/repodata/repomd.xml" repo:revision)
+epoch=$(revision "$site/rpm/repodata/repomd.xml")
 if ! [[ $epoch =~ ^[0-9]+$ ]]; then
     echo "FAILED: $site/rpm/repodata/repomd.xml gives no revision, the release's date: [$epoch]"
     exit 1
@@ -346,7 +342,7 @@ package_changed() {
 repomd_changed() {
     local repomd=$scratch/variant/rpm/repodata/repomd.xml
     sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$repomd"
-    [ "$(repomd "$repomd" repo:revision)" = $((epoch + 1)) ] ||
+    [ "$(revision "$repomd")" = $((epoch + 1)) ] ||
         fail "repomd_changed: $repomd's revision is not $((epoch + 1))"
 }
 repomd_signed_by_another_key() {
@@ -356,13 +352,9 @@ repomd_signed_by_another_key() {
 published_repomd_without_its_metadata() {
     racing rpm repodata/repomd.xml repodata/repomd.xml.asc
     local files file
-    files=$(repomd "$published/rpm/repodata/repomd.xml" repo:data/repo:location href)
+    files=$(bash "$repository_script" metadata dnf "$published/rpm")
     for file in $files; do
-        case $file in
-        repodata/*/* | repodata/.. | repodata/.) fail "repomd.xml names $file, not a file of repodata/" ;;
-        repodata/?*) rm -f "$scratch/racing/rpm/$file" ;;
-        *) fail "repomd.xml names $file, not a file of repodata/" ;;
-        esac
+        rm -f "$scratch/racing/rpm/$file"
     done
 }
 # The key file replaced too: after a bad signature dnf offers to import the
