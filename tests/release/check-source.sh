@@ -69,11 +69,12 @@ for preset in $(python3 "$source_tree/cmake/manifest.py" trees); do
     commands+="${commands:+ && }$configure >/dev/null && cmake --build --preset $preset"
 done
 # DIST's packages where a build leaves them, as reprotest's control build.
+packages=$(python3 "$source_tree/cmake/manifest.py" downloads "$version" --trees)
 control=$work/control/source-root
 while read -r package preset; do
     mkdir -p "$control/build/$preset/packages"
     cp -p "$dist/$package" "$control/build/$preset/packages/"
-done < <(python3 "$source_tree/cmake/manifest.py" downloads "$version" --trees)
+done <<<"$packages"
 if reprotest --vary=-all,+environment,+build_path,+kernel,+aslr,+num_cpus,+home,+locales,+exec_path,+timezone,+umask \
     --store-dir "$work/reprotest" --source-root "$work/rebuild/$name" --control-build "$work/control" \
     "$commands" "build/*/packages/catalogo-cd*"; then
@@ -94,5 +95,5 @@ while IFS= read -r -d '' file; do
 done < <(find "$work/reprotest/experiment-1/source-root/build" -type f -print0)
 while read -r package _; do
     [ -n "${made[$package]-}" ] || echo "FAILED: the rebuild did not make $package"
-done < <(python3 "$source_tree/cmake/manifest.py" downloads "$version" --trees)
+done <<<"$packages"
 exit 1
