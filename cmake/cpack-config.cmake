@@ -10,8 +10,7 @@ set(ENV{TZ} UTC0)
 # A package of another version than the build's, as the upgrade tests make
 # the next one (`cpack -D CPACK_PACKAGE_VERSION=...`), is named after it.
 if(NOT CPACK_PACKAGE_VERSION STREQUAL CPACK_CATALOGO_VERSION)
-  foreach(name IN ITEMS CPACK_PACKAGE_FILE_NAME CPACK_DEBIAN_FILE_NAME CPACK_RPM_FILE_NAME
-      CPACK_CATALOGO_DBGSYM_FILE_NAME)
+  foreach(name IN ITEMS CPACK_PACKAGE_FILE_NAME CPACK_RPM_FILE_NAME)
     string(REPLACE "${CPACK_CATALOGO_VERSION}" "${CPACK_PACKAGE_VERSION}" ${name} "${${name}}")
   endforeach()
 endif()

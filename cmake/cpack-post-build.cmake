@@ -3,19 +3,11 @@
 # to the packages' (CPACK_PACKAGE_DIRECTORY): what follows from each package,
 # made beside it there, so that one package command makes all of a tree's
 # packages at any version.
-#   a .deb   its debug symbols package (make-dbgsym.cmake)
 #   an RPM   its signature, with the releaser's key where there is one (sign-rpm.sh)
 #   the ZIP  the installer of its files (make-msi.cmake)
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-  if(package MATCHES "\\.deb$")
-    execute_process(
-      COMMAND ${CMAKE_COMMAND} -DVERSION=${CPACK_PACKAGE_VERSION}
-              "-DSTAGE=${CPACK_TOPLEVEL_DIRECTORY}/dbgsym"
-              "-DOUTPUT=${CPACK_PACKAGE_DIRECTORY}/${CPACK_CATALOGO_DBGSYM_FILE_NAME}"
-              ${CPACK_CATALOGO_DBGSYM_ARGUMENTS}
-      COMMAND_ERROR_IS_FATAL ANY)
-  elseif(package MATCHES "\\.rpm$" AND CPACK_CATALOGO_GPG_KEY)
+  if(package MATCHES "\\.rpm$" AND CPACK_CATALOGO_GPG_KEY)
     execute_process(
       COMMAND bash "${CPACK_CATALOGO_SOURCE_DIR}/cmake/sign-rpm.sh" "${CPACK_CATALOGO_GPG_KEY}"
               "${CPACK_CATALOGO_SOURCE_DATE_EPOCH}" "${package}"

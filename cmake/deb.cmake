@@ -1,58 +1,48 @@
-# The Debian package: the hardened program, linked against Debian's own
-# libraries, with its manual pages and documents.
+# The Debian packages, built as Debian builds its own: debian/ makes them
+# with debhelper from the source package, which cmake/build-deb.sh makes of
+# this source tree and builds in a clean Debian root, for this tree's
+# architecture (cross-built where it is not this machine's). The .deb, its
+# debug symbols and the build's .buildinfo are this tree's packages; a
+# native tree's, the source package too. This tree's own program is the one
+# `cmake --install` installs, and its link map the bill of materials reads.
 
-include(cmake/hardening.cmake)
-include(CheckPIESupported)
-check_pie_supported()
-set_target_properties(catalogo-cd PROPERTIES POSITION_INDEPENDENT_CODE ON)
-
-# Depends of a cross-built .deb comes from Debian's own libraries of that
-# architecture, installed beside the build machine's through multiarch.
-if(CMAKE_CROSSCOMPILING)
-  set(libraries libc6:${CATALOGO_DEB_ARCHITECTURE} libstdc++6:${CATALOGO_DEB_ARCHITECTURE})
-  execute_process(COMMAND dpkg-query -W -f=\${db:Status-Status}\n ${libraries}
-    OUTPUT_VARIABLE status ERROR_QUIET)
-  string(REGEX MATCHALL "installed" installed "${status}")
-  list(LENGTH installed installed)
-  list(LENGTH libraries wanted)
-  if(NOT installed EQUAL wanted)
-    catalogo_debian_hint(hint ${libraries})
-    message(FATAL_ERROR "The ${CATALOGO_DEB_ARCHITECTURE} .deb is linked against Debian's "
-      "${CATALOGO_DEB_ARCHITECTURE} libraries: run `dpkg --add-architecture "
-      "${CATALOGO_DEB_ARCHITECTURE}`, `apt-get update` and install the ${hint}.")
-  endif()
+find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
+find_program(CATALOGO_MMDEBSTRAP mmdebstrap)
+if(NOT CATALOGO_DPKG_ARCHITECTURE OR NOT CATALOGO_MMDEBSTRAP)
+  catalogo_debian_hint(hint dpkg-architecture mmdebstrap)
+  message(FATAL_ERROR "The .debs are built from the source package in a clean Debian root, "
+    "which dpkg-source and mmdebstrap make: install the ${hint}.")
 endif()
+# Debian's name of the architecture built for, which a cross build is not on.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+  OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CATALOGO_DPKG_ARCHITECTURE} --host-type ${target} --query DEB_HOST_ARCH
+  OUTPUT_VARIABLE CATALOGO_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CATALOGO_DEB_ARCHITECTURE})
-set(CPACK_DEBIAN_FILE_NAME ${PROJECT_NAME}_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CATALOGO_MAINTAINER}")
-# The summary, the project's description, is its first line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CATALOGO_LONG_DESCRIPTION}")
-# Depends comes from the libraries the program really links.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# md5sums and the other control files 0644 whatever the builder's umask.
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The clean roots, one for each architecture and set of build dependencies,
+# are kept for every tree and the release's rebuild: making one is mostly
+# downloading.
+set(CATALOGO_BUILD_ROOTS "${PROJECT_SOURCE_DIR}/build/debian" CACHE PATH
+  "Where the clean Debian roots that the .debs are built in are kept")
+
+set(name ${PROJECT_NAME}_${PROJECT_VERSION})
+set(CATALOGO_PACKAGE_FILES ${name}_${CATALOGO_DEB_ARCHITECTURE}.deb
+  ${PROJECT_NAME}-dbgsym_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb
+  debian/${name}_${CATALOGO_DEB_ARCHITECTURE}.buildinfo)
+set(source_option)
+if(NOT CMAKE_CROSSCOMPILING)
+  set(source_option --source)
+  list(APPEND CATALOGO_PACKAGE_FILES ${name}.dsc ${name}.tar.xz)
+endif()
+set(CATALOGO_PACKAGE_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/build-deb.sh" "${PROJECT_SOURCE_DIR}"
+  ${CATALOGO_DEB_ARCHITECTURE} "${CATALOGO_BUILD_ROOTS}")
+set(CATALOGO_MAIN_PACKAGE_OPTIONS ${source_option})
+set(CATALOGO_VERSION_OPTION --version=)
 set(CATALOGO_PROGRAM usr/${CMAKE_INSTALL_BINDIR}/catalogo-cd)
-# Stripped as Debian strips a program (dh_strip): CPack's strip keeps the
-# .comment section, the compiler's name and version, which Debian's programs
-# lack. This runs after it, on the installed copy alone: the build's
-# program, whose debug symbols the package beside it holds, is left whole.
-install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:catalogo-cd>\"
-    COMMAND_ERROR_IS_FATAL ANY)
-endif()")
-
-# Its debug symbols, in a package of their own beside it, made from the
-# unstripped program once CPack has made the .deb (cpack-post-build.cmake).
-set(CPACK_CATALOGO_DBGSYM_ARGUMENTS "-DPROGRAM=${PROJECT_BINARY_DIR}/catalogo-cd"
-  "-DOBJCOPY=${CMAKE_OBJCOPY}" "-DREADELF=${CMAKE_READELF}" -DNAME=${PROJECT_NAME}
-  -DARCHITECTURE=${CATALOGO_DEB_ARCHITECTURE} "-DMAINTAINER=${CPACK_DEBIAN_PACKAGE_MAINTAINER}"
-  -DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH} -P "${PROJECT_SOURCE_DIR}/cmake/make-dbgsym.cmake")
-set(CPACK_CATALOGO_DBGSYM_FILE_NAME
-  ${PROJECT_NAME}-dbgsym_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb)
-set(CATALOGO_PACKAGE_FILES ${CPACK_DEBIAN_FILE_NAME} ${CPACK_CATALOGO_DBGSYM_FILE_NAME})
-set(CATALOGO_PACKAGE_DEPENDS cmake/make-dbgsym.cmake)
+# The source package holds the tree's files: they are what the packages
+# depend on, the build's tools aside.
+file(GLOB_RECURSE CATALOGO_PACKAGE_DEPENDS CONFIGURE_DEPENDS LIST_DIRECTORIES false
+  RELATIVE "${PROJECT_SOURCE_DIR}" debian/* man/* cmake/* tests/*)
+list(FILTER CATALOGO_PACKAGE_DEPENDS EXCLUDE REGEX "node_modules|__pycache__")
+list(APPEND CATALOGO_PACKAGE_DEPENDS main.cpp CMakeLists.txt CMakePresets.json README.md LICENSE)

@@ -22,16 +22,24 @@ foreach(page IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1)
   list(APPEND CATALOGO_MAN_PAGES "${PROJECT_BINARY_DIR}/${page}")
 endforeach()
 
-# Debian ships manual pages and changelogs compressed with gzip -9n: best
-# compression, and no name or time stamp, so that a rebuild gives the same bytes.
+# In the .deb's tree debhelper compresses the pages and installs the
+# changelog and copyright. Elsewhere the tree does it as debhelper would:
+# gzip -9n, best compression and no name or time stamp, so that a rebuild
+# gives the same bytes.
+if(CATALOGO_DEBHELPER)
+  catalogo_install_files(${CMAKE_INSTALL_MANDIR}/man1 "${PROJECT_BINARY_DIR}/man/catalogo-cd.1")
+  catalogo_install_files(${CMAKE_INSTALL_MANDIR}/it/man1 "${PROJECT_BINARY_DIR}/man/it/catalogo-cd.1")
+  catalogo_install_files(${CMAKE_INSTALL_DOCDIR} README.md)
+  return()
+endif()
 find_program(CATALOGO_GZIP gzip)
 if(NOT CATALOGO_GZIP)
   catalogo_debian_hint(hint gzip)
   message(FATAL_ERROR "The manual pages are installed compressed: install gzip (${hint}).")
 endif()
-configure_file(packaging/debian/changelog packaging/debian/changelog COPYONLY)
+configure_file(debian/changelog debian/changelog COPYONLY)
 set(compressed)
-foreach(file IN LISTS CATALOGO_MAN_PAGES ITEMS "${PROJECT_BINARY_DIR}/packaging/debian/changelog")
+foreach(file IN LISTS CATALOGO_MAN_PAGES ITEMS "${PROJECT_BINARY_DIR}/debian/changelog")
   add_custom_command(OUTPUT "${file}.gz"
     COMMAND ${CATALOGO_GZIP} -9nkf "${file}"
     DEPENDS "${file}"
@@ -45,4 +53,4 @@ catalogo_install_files(${CMAKE_INSTALL_MANDIR}/man1 "${PROJECT_BINARY_DIR}/man/c
 catalogo_install_files(${CMAKE_INSTALL_MANDIR}/it/man1
   "${PROJECT_BINARY_DIR}/man/it/catalogo-cd.1.gz")
 catalogo_install_files(${CMAKE_INSTALL_DOCDIR}
-  README.md packaging/debian/copyright "${PROJECT_BINARY_DIR}/packaging/debian/changelog.gz")
+  README.md debian/copyright "${PROJECT_BINARY_DIR}/debian/changelog.gz")

@@ -10,7 +10,7 @@ release read from the site it sits in:
                          from cmake/release.json, then the earlier versions'
   releaser.gpg           the signing key, whose fingerprint the page gives
                          (an unsigned release has none, and the page says so)
-  packaging/debian/changelog   the version's date
+  debian/changelog   the version's date
 
 Beside the page it puts LICENSE.txt, the project's licence, and in notices/
 the third-party notices of the archives that release.json says hold them
@@ -133,7 +133,7 @@ def readme_sections(source, url):
 
 def release_date(source, version):
     """The date of VERSION's entry of the changelog, or None."""
-    with open(source / "packaging/debian/changelog", encoding="utf-8") as file:
+    with open(source / "debian/changelog", encoding="utf-8") as file:
         for entry in Changelog(file):
             if entry.package == NAME and entry.version.upstream_version == version:
                 return email.utils.parsedate_to_datetime(entry.date)
@@ -392,7 +392,7 @@ def make(source, site, version, url):
         url = url.rstrip("/")
     date = release_date(source, version)
     if date is None:
-        raise Refusal("packaging/debian/changelog has no entry for %s" % version)
+        raise Refusal("debian/changelog has no entry for %s" % version)
     sections = readme_sections(source, url)
     values = {key: sections[wanted] for key, wanted in SECTIONS.items()}
     values.update({

@@ -13,7 +13,8 @@ usage: manifest.py needs [PRESET...]     the Debian packages of those presets
                                          release has
        manifest.py downloads VERSION --trees
                                          the package trees' downloads alone,
-                                         each file's name and its preset
+                                         each file's name and its preset,
+                                         with "record" after a build's record
 """
 
 import json
@@ -44,14 +45,15 @@ def preset(name, manifest=None):
 
 def downloads(version, manifest=None):
     """Every download of a release: dicts with file (the version filled in),
-    for, preset (None for the release's own), signed, source and notices."""
+    for, preset (None for the release's own), signed, source, record and
+    notices."""
     manifest = manifest or load()
     rows = [(entry["preset"], download) for entry in trees(manifest)
             for download in entry["downloads"]]
     rows += [(None, download) for download in manifest["release"]["downloads"]]
     return [{"file": download["file"].replace("VERSION", version), "for": download["for"],
              "preset": name, "signed": download.get("signed", False),
-             "source": download.get("source", False),
+             "source": download.get("source", False), "record": download.get("record", False),
              "notices": download.get("notices")} for name, download in rows]
 
 
@@ -78,7 +80,7 @@ def main(arguments):
         for download in downloads(arguments[1]):
             if arguments[2:] == ["--trees"]:
                 if download["preset"]:
-                    print(download["file"], download["preset"])
+                    print(download["file"], download["preset"], *(["record"] if download["record"] else []))
             else:
                 print(download["file"] + (" signed" if download["signed"] else ""))
     else:

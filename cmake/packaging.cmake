@@ -1,9 +1,10 @@
-# The packages of this tree (CATALOGO_PACKAGE), made by CPack from the install
-# rules when the tree builds, into packages/, with what follows from each of
-# them (cpack-post-build.cmake). CPack is called here alone, through
-# cmake/cpack.sh, which fixes the umask; the tests that make the packages
-# again, or at the next version, call the same command. What the release and
-# its bill of materials need of the tree is written once, into
+# The packages of this tree (CATALOGO_PACKAGE), made when the tree builds,
+# into packages/: the .debs by debhelper from the source package
+# (deb.cmake), the others by CPack from the install rules, with what
+# follows from each of them (cpack-post-build.cmake), CPack called here
+# alone, through cmake/cpack.sh, which fixes the umask. The tests that make
+# the packages again, or at another version, call the same command. What the
+# release and its bill of materials need of the tree is written once, into
 # release-facts.json.
 
 # OUT is TEXT with its first letter a capital, as a package's maintainer
@@ -44,18 +45,27 @@ set(CATALOGO_PACKAGES_DIR "${PROJECT_BINARY_DIR}/packages")
 # CATALOGO_PACKAGE_DEPENDS, the files the post-build steps read;
 # CATALOGO_CPACK_LAUNCHER, what CPack runs under; CATALOGO_PROGRAM, where the
 # program lies in the package; CATALOGO_NOTICES, the third-party notices it
-# installs, if any.
+# installs, if any. A package made without CPack sets its own
+# CATALOGO_PACKAGE_COMMAND and CATALOGO_VERSION_OPTION (below).
 set(CATALOGO_CPACK_LAUNCHER)
 set(CATALOGO_NOTICES)
 set(CATALOGO_PACKAGE_DEPENDS)
+set(CATALOGO_PACKAGE_COMMAND)
+set(CATALOGO_MAIN_PACKAGE_OPTIONS)
 include(cmake/${CATALOGO_PACKAGE}.cmake)
 include(cmake/third-party.cmake)
-include(CPack)
 
-# `CATALOGO_CPACK_COMMAND FOLDER` makes this tree's packages in FOLDER; with
-# `-D CPACK_PACKAGE_VERSION=VERSION` before FOLDER, at that version.
-set(CATALOGO_CPACK_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/cpack.sh" ${CATALOGO_CPACK_LAUNCHER}
-  "${CMAKE_CPACK_COMMAND}" --config "${PROJECT_BINARY_DIR}/CPackConfig.cmake")
+# `CATALOGO_PACKAGE_COMMAND FOLDER` makes this tree's packages in FOLDER;
+# with `${CATALOGO_VERSION_OPTION}VERSION` before FOLDER, at that version.
+if(NOT CATALOGO_PACKAGE_COMMAND)
+  include(CPack)
+  set(CATALOGO_PACKAGE_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/cpack.sh" ${CATALOGO_CPACK_LAUNCHER}
+    "${CMAKE_CPACK_COMMAND}" --config "${PROJECT_BINARY_DIR}/CPackConfig.cmake")
+  set(CATALOGO_VERSION_OPTION -D CPACK_PACKAGE_VERSION=)
+  list(APPEND CATALOGO_PACKAGE_DEPENDS "${PROJECT_BINARY_DIR}/CPackConfig.cmake"
+    "${PROJECT_BINARY_DIR}/cmake_install.cmake" "${CPACK_PROJECT_CONFIG_FILE}"
+    "${CPACK_POST_BUILD_SCRIPTS}" cmake/cpack.sh)
+endif()
 set(files ${CATALOGO_PACKAGE_FILES})
 list(TRANSFORM files PREPEND "${CATALOGO_PACKAGES_DIR}/")
 # The packages depend on every file the install rules take, as they recorded
@@ -68,11 +78,8 @@ if(TARGET catalogo-compressed-docs)
 endif()
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
 add_custom_command(OUTPUT ${files}
-  COMMAND ${CATALOGO_CPACK_COMMAND} "${CATALOGO_PACKAGES_DIR}"
+  COMMAND ${CATALOGO_PACKAGE_COMMAND} ${CATALOGO_MAIN_PACKAGE_OPTIONS} "${CATALOGO_PACKAGES_DIR}"
   DEPENDS catalogo-cd ${docs} ${installed} ${CATALOGO_PACKAGE_DEPENDS}
-          "${PROJECT_BINARY_DIR}/CPackConfig.cmake" "${PROJECT_BINARY_DIR}/cmake_install.cmake"
-          "${CPACK_PROJECT_CONFIG_FILE}"
-          "${CPACK_POST_BUILD_SCRIPTS}" cmake/cpack.sh
   VERBATIM)
 add_custom_target(catalogo-package ALL DEPENDS ${files})
 message(STATUS "Packages: ${files}")

@@ -41,7 +41,9 @@ make_site() {
     fi
     local from_apt=- from_rpm=-
     if [ "$published" != - ]; then from_apt=$published/apt from_rpm=$published/rpm; fi
-    bash "$repository" make apt "$site/apt" "$epoch" "$from_apt" "$dist"/*.deb
+    local sources=("$dist"/*.dsc "$dist"/*.tar.xz)
+    [ -f "${sources[0]}" ] || sources=()
+    bash "$repository" make apt "$site/apt" "$epoch" "$from_apt" "$dist"/*.deb "${sources[@]}"
     bash "$repository" make dnf "$site/rpm" "$epoch" "$from_rpm" "$dist"/*.rpm
 }
 

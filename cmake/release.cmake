@@ -91,7 +91,7 @@ function(stage_build)
   endif()
   # Every file is dated by the changelog, and a date still to come cannot be
   # a release's: rpm would not clamp the files' times to it.
-  execute_process(COMMAND dpkg-parsechangelog -l packaging/debian/changelog -STimestamp
+  execute_process(COMMAND dpkg-parsechangelog -l debian/changelog -STimestamp
     WORKING_DIRECTORY "${source}" OUTPUT_VARIABLE dated OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND date +%s OUTPUT_VARIABLE now OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -9,9 +9,11 @@
 # reach the repository at URL. `sign` signs the index with a key and exports
 # that key beside it, for the user's package manager to check the index with.
 #
-# apt: made by apt-ftparchive: the .debs under pool/, an index of each
-# architecture's packages under dists/stable/main/binary-ARCH/ (plain, gzip
-# and xz), and dists/stable/Release, which names them by SHA-256. Acquire-By-Hash:
+# apt: made by apt-ftparchive: the .debs and the source packages under
+# pool/, an index of each architecture's packages under
+# dists/stable/main/binary-ARCH/ and of the source packages under
+# dists/stable/main/source/ (plain, gzip and xz), and dists/stable/Release,
+# which names them by SHA-256. Acquire-By-Hash:
 # apt fetches the indices by their hash, from by-hash/SHA256/, which also keeps
 # the published indices, so that a client holding the last release's InRelease
 # still finds what it names after the upload. Signed inline (InRelease) and
@@ -56,6 +58,20 @@ add_packages() {
     done
 }
 
+# The index FOLDER/NAME compressed beside it (gzip, xz), and every one of
+# them under by-hash/, with those that PUBLISHED's FOLDER holds.
+indices() {
+    local folder=$1 index=$2 published=$3 file
+    gzip -9n <"$folder/$index" >"$folder/$index.gz"
+    xz -9 <"$folder/$index" >"$folder/$index.xz"
+    local files=("$folder/$index"*)
+    if [ "$published" != - ]; then files+=("$published/$folder/$index"*); fi
+    for file in "${files[@]}"; do
+        [ -f "$file" ] || continue
+        cp "$file" "$folder/by-hash/SHA256/$(sha256sum <"$file" | cut -d' ' -f1)"
+    done
+}
+
 make_apt() {
     local repository=$1 epoch=$2 published=$3
     shift 3
@@ -63,10 +79,17 @@ make_apt() {
     rm -rf "$repository"
     local pool=pool/main/${name:0:1}/$name
     mkdir -p "$repository/$pool"
-    if [ "$published" != - ]; then cp -p "$published/$pool"/*.deb "$repository/$pool/"; fi
+    if [ "$published" != - ]; then cp -p "$published/$pool"/* "$repository/$pool/"; fi
     add_packages "$repository/$pool" "$@"
     cd "$repository"
     mapfile -t debs < <(LC_ALL=C ls "$pool"/*.deb)
+    # The source packages, for apt-get source and apt-get build-dep.
+    local sources=dists/$suite/main/source
+    mkdir -p "$sources/by-hash/SHA256"
+    local dsc
+    for dsc in $(LC_ALL=C ls "$pool"/*.dsc 2>/dev/null); do apt-ftparchive sources "$dsc"; done \
+        >"$sources/Sources"
+    indices "$sources" Sources "$published"
     local architectures
     architectures=$(for deb in "${debs[@]}"; do dpkg-deb -f "$deb" Architecture; done |
         grep -vx all | LC_ALL=C sort -u | tr '\n' ' ')
@@ -81,14 +104,7 @@ make_apt() {
             "$arch" | all) apt-ftparchive packages "$deb" ;;
             esac
         done >"$index/Packages"
-        gzip -9n <"$index/Packages" >"$index/Packages.gz"
-        xz -9 <"$index/Packages" >"$index/Packages.xz"
-        local files=("$index"/Packages*) file
-        if [ "$published" != - ]; then files+=("$published/$index"/Packages*); fi
-        for file in "${files[@]}"; do
-            [ -f "$file" ] || continue
-            cp "$file" "$index/by-hash/SHA256/$(sha256sum <"$file" | cut -d' ' -f1)"
-        done
+        indices "$index" Packages "$published"
     done
     local date
     date=$(LC_ALL=C date -u -d "@$epoch" '+%a, %d %b %Y %H:%M:%S UTC')
@@ -108,7 +124,7 @@ make_apt() {
 address_apt() {
     local repository=$1 url=$2
     cat >"$repository/$name.sources" <<END
-Types: deb
+Types: deb deb-src
 URIs: $url
 Suites: $suite
 Components: main

@@ -42,7 +42,7 @@ set(CPACK_RPM_USER_FILELIST "%license /usr/${licence_dir}/LICENSE")
 # The changelog is the Debian one, in %changelog's form.
 set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
 execute_process(COMMAND ${CATALOGO_PYTHON} "${PROJECT_SOURCE_DIR}/cmake/rpm-changelog.py"
-  "${PROJECT_SOURCE_DIR}/packaging/debian/changelog" ${CPACK_RPM_PACKAGE_RELEASE}
+  "${PROJECT_SOURCE_DIR}/debian/changelog" ${CPACK_RPM_PACKAGE_RELEASE}
   "${CPACK_RPM_CHANGELOG_FILE}" COMMAND_ERROR_IS_FATAL ANY)
 
 # The same bytes whoever builds and whenever: no build host, every time the

@@ -5,17 +5,17 @@
 # where dpkg-parsechangelog is missing (Debian package dpkg-dev), and
 # CATALOGO_RELEASE_DATE, that day as YYYY-MM-DD (today's without it).
 
-set(changelog "${PROJECT_SOURCE_DIR}/packaging/debian/changelog")
+set(changelog "${PROJECT_SOURCE_DIR}/debian/changelog")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${changelog}")
 
 file(STRINGS "${changelog}" top LIMIT_COUNT 1)
 if(NOT top MATCHES "^${PROJECT_NAME} \\(([^)]*)\\)")
-  message(FATAL_ERROR "packaging/debian/changelog does not start with an entry "
+  message(FATAL_ERROR "debian/changelog does not start with an entry "
     "\"${PROJECT_NAME} (VERSION) ...\".")
 endif()
 if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "project() says version ${PROJECT_VERSION}, but the top entry of "
-    "packaging/debian/changelog is ${CMAKE_MATCH_1}: add an entry for "
+    "debian/changelog is ${CMAKE_MATCH_1}: add an entry for "
     "${PROJECT_VERSION} at the top of the changelog, or correct project().")
 endif()
 

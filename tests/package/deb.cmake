@@ -1,7 +1,7 @@
 # The .deb: its files, modes, owners and control fields, its program hardened,
-# lintian on it and its debug symbols; unpacked, its program runs the
-# transcripts. In a native tree also the tree installed with `cmake --install`
-# and the manual pages' lints.
+# lintian on the build's .changes and the debug symbols; unpacked, its
+# program runs the transcripts. In a native tree also its autopkgtest, the
+# tree installed with `cmake --install` and the manual pages' lints.
 
 # The architecture the .deb must name, worked out apart from the packaging's
 # own: Debian's name of the processor built for.
@@ -32,16 +32,36 @@ add_test(NAME deb.dbgsym COMMAND bash ${here}/check-dbgsym.sh ${dbgsym} ${deb} $
 add_test(NAME deb.dbgsym-faults
   COMMAND bash ${here}/check-dbgsym-faults.sh ${dbgsym} ${deb} ${CMAKE_OBJCOPY} ${gdb})
 
-# lintian, given both packages at once (it is slow to start), tells all it
-# finds, the informational and pedantic tags too, and any tag fails the test.
+# lintian on what the build uploads, its .changes: the source package, once,
+# from the native tree, and the .debs. It tells all it finds, the
+# informational and pedantic tags too, and any tag fails the test.
+set(upload ${CATALOGO_PACKAGES_DIR}/debian/${PROJECT_NAME}_${PROJECT_VERSION})
+set(changes ${upload}_${arch}.changes)
+if(NOT CMAKE_CROSSCOMPILING)
+  list(APPEND changes ${upload}_source.changes)
+endif()
 find_program(CATALOGO_LINTIAN lintian)
 if(CATALOGO_LINTIAN)
   add_test(NAME deb.lintian
     COMMAND ${CATALOGO_LINTIAN} --display-info --pedantic --fail-on error,warning,info,pedantic
-            ${deb} ${dbgsym})
+            ${changes})
 else()
   catalogo_debian_hint(hint lintian)
   catalogo_add_skipped(deb.lintian "lintian not found (${hint})")
+endif()
+
+# The package's autopkgtest, in a testbed of the build's Debian, where the
+# installed program can run: not a cross build's.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_program(CATALOGO_AUTOPKGTEST autopkgtest)
+  if(CATALOGO_AUTOPKGTEST)
+    add_test(NAME deb.autopkgtest
+      COMMAND bash ${here}/check-autopkgtest.sh ${deb} ${upload}.dsc
+              ${CATALOGO_PACKAGES_DIR}/debian/root.tar ${work}/autopkgtest)
+  else()
+    catalogo_debian_hint(hint autopkgtest)
+    catalogo_add_skipped(deb.autopkgtest "autopkgtest not found (${hint})")
+  endif()
 endif()
 
 if(NOT CMAKE_CROSSCOMPILING)

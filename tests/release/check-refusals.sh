@@ -17,23 +17,23 @@ failed=0
 # function, in it.
 fixture() {
     rm -rf "$scratch/repo"
-    mkdir -p "$scratch/repo/cmake" "$scratch/repo/packaging/debian"
+    mkdir -p "$scratch/repo/cmake" "$scratch/repo/debian"
     cd "$scratch/repo"
     cp "$source_tree"/cmake/{release.cmake,release.json,manifest.py} cmake/
     sed "0,/^ -- /s/^\( -- [^>]*>  \).*/\1$(date -R -d "$1")/" \
-        "$source_tree/packaging/debian/changelog" >packaging/debian/changelog
+        "$source_tree/debian/changelog" >debian/changelog
     git init --quiet
     git add .
     git -c user.name=test -c user.email=test@example.invalid commit --quiet -m fixture
 }
 committed() { :; }
-changed() { echo changed >>packaging/debian/changelog; }
+changed() { echo changed >>debian/changelog; }
 untracked() { touch stray.txt; }
 
 cases=(
     # changelog dated  then         arguments       refused saying (- for not refused)
     'now'              committed    ''              -
-    'now'              changed      ''              'differs from HEAD.*packaging/debian/changelog'
+    'now'              changed      ''              'differs from HEAD.*debian/changelog'
     'now'              untracked    ''              'differs from HEAD.*stray.txt'
     'now'              committed    -DSTAGE=deploy  "STAGE is one of build, verify, publish, walk, not 'deploy'"
     'tomorrow'         committed    ''              'dated later than now'

@@ -65,11 +65,16 @@ fi
 commands=
 for preset in $(python3 "$source_tree/cmake/manifest.py" trees); do
     configure="cmake --preset $preset -DBUILD_TESTING=OFF"
+    # The .debs' clean roots are the release's, not made again.
+    [[ $preset != *deb ]] || configure+=" '-DCATALOGO_BUILD_ROOTS=$source_tree/build/debian'"
     [ "$preset" != windows ] || configure+=$windows_option
     commands+="${commands:+ && }$configure >/dev/null && cmake --build --preset $preset"
 done
 # DIST's packages where a build leaves them, as reprotest's control build.
 packages=$(python3 "$source_tree/cmake/manifest.py" downloads "$version" --trees)
+# A build's record (its .buildinfo) tells when the build ran: it is not made
+# again byte for byte, and lies apart from the packages.
+packages=$(grep -v ' record$' <<<"$packages")
 control=$work/control/source-root
 while read -r package preset; do
     mkdir -p "$control/build/$preset/packages"

@@ -135,7 +135,8 @@ undescribed | no-apt-section)
         # A copy of what the page reads of the tree, its README's apt heading renamed.
         tree=$work/source
         mkdir -p "$tree/packaging"
-        cp -r "$source_tree/packaging/site" "$source_tree/packaging/debian" "$tree/packaging/"
+        cp -r "$source_tree/packaging/site" "$tree/packaging/"
+        cp -r "$source_tree/debian" "$tree/"
         cp "$source_tree/LICENSE" "$tree/"
         sed 's/^### Debian and Ubuntu: the apt repository$/### The apt repository/' \
             "$source_tree/README.md" >"$tree/README.md"
