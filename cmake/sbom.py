@@ -206,6 +206,22 @@ def main():
                 relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
                 relationships.append((package, "GENERATED_FROM", program))
                 continue
+            if artifact.endswith(".buildinfo"):
+                # The record of the .debs' build, not a package of the program.
+                package = file_package(artifact, "FILE", "How the %s preset's Debian packages "
+                                       "were built: the clean root's packages, with their "
+                                       "versions (.buildinfo)." % preset)
+                relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
+                relationships.append((package, "METAFILE_OF", program))
+                continue
+            if artifact.endswith((".dsc", ".tar.xz")):
+                # The Debian source package, which the .debs' programs are built from.
+                package = file_package(artifact, "SOURCE", "The Debian source package (%s)."
+                                       % ("its control file" if artifact.endswith(".dsc")
+                                          else "its files"))
+                relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
+                relationships.append((program, "GENERATED_FROM", package))
+                continue
             package = file_package(artifact, "INSTALL" if artifact.endswith((".deb", ".rpm", ".msi"))
                                    else "ARCHIVE", "Made by the %s preset." % preset)
             relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))

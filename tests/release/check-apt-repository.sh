@@ -11,7 +11,9 @@
 # raised), published on top of the site by the same steps and key, upgrades
 # it and the program says nothing different; every version stays listed, the
 # earlier one installs again over it, and a client that read the earlier
-# index finds its packages by hash; `apt remove` and
+# index finds its packages by hash; on the Debian release the release is
+# built on, `apt-get build-dep`, `apt-get source` and `dpkg-buildpackage`
+# build the released program byte for byte; `apt remove` and
 # `apt purge` leave no file behind; and apt refuses the repository signed by
 # another key, with a byte of a Packages file or of a .deb changed,
 # unsigned, and holding the earlier index without the files it names.
@@ -76,8 +78,10 @@ else
 fi
 echo "The walk in $(. "$root/etc/os-release" && echo "$PRETTY_NAME"), $(in_root apt-get --version | head -n 1)"
 echo "made in $SECONDS s"
-# Only the repository under test is asked from here on. dpkg runs without a
+# Only the repository under test is asked from here on, but for the build
+# from source, which takes its tools from Debian's own. dpkg runs without a
 # terminal of its own: the root has no /dev/pts.
+cp -a "$root/etc/apt/sources.list" "$scratch/debian.list"
 : >"$root/etc/apt/sources.list"
 rm -f "$root"/etc/apt/sources.list.d/*
 echo 'Dpkg::Use-Pty "false";' >"$root/etc/apt/apt.conf.d/90-no-pty"
@@ -88,7 +92,8 @@ forget() {
     rm -rf "$root"/var/lib/apt/lists/*
 }
 publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
-trap 'kill $server' EXIT
+# A build's mounts in the root go with the walk, however it ends.
+trap 'kill $server; umount -l "$root/dev/pts" "$root/proc" 2>/dev/null || true' EXIT
 
 # What the root holds apart from apt's and dpkg's own records, and the
 # bytecode that Python (gdb's) leaves beside its modules.
@@ -144,8 +149,9 @@ both_at() {
 
 # The page's apt section: adding the repository and installing; upgrading;
 # the debug symbols; an earlier version; removing.
-page_blocks debian-and-ubuntu-the-apt-repository 5
-add=${blocks[0]} upgrade=${blocks[1]} dbgsym=${blocks[2]} earlier=${blocks[3]} remove=${blocks[4]}
+page_blocks debian-and-ubuntu-the-apt-repository 6
+add=${blocks[0]} upgrade=${blocks[1]} dbgsym=${blocks[2]} earlier=${blocks[3]} from_source=${blocks[4]}
+remove=${blocks[5]}
 
 before=$(snapshot)
 run_commands "$add"
@@ -223,6 +229,35 @@ else
 fi
 # The repository added again, for the faults below.
 run_commands "$(grep -vE '^(sudo apt|gpg) ' <<<"$add")"
+
+# The source package, fetched and built with the page's commands, in a
+# folder of the user's, with Debian's repositories beside this one and the
+# /proc and terminals a build's tests use: on the Debian release that the
+# release is built on, the program it builds is the released one, byte for
+# byte.
+if grep -qx "$suite [0-9]* builds" <<<"$(python3 "$source_tree/cmake/manifest.py" debian)"; then
+    cp -a "$scratch/debian.list" "$root/etc/apt/sources.list"
+    mount -t proc proc "$root/proc"
+    mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
+    apt_ok update
+    mkdir -p "$root/root/source"
+    run_commands "$(sed 's|^|cd /root/source \&\& |' <<<"$from_source")" || true
+    umount "$root/dev/pts" "$root/proc"
+    : >"$root/etc/apt/sources.list"
+    built=$root/root/source/catalogo-cd_${version}_amd64.deb
+    released=$site/downloads/$version/catalogo-cd_${version}_amd64.deb
+    if [ ! -f "$built" ]; then
+        fail "the page's commands built no catalogo-cd_${version}_amd64.deb from the source package"
+    elif ! cmp <(dpkg-deb --fsys-tarfile "$built" | tar -xOf - ./usr/bin/catalogo-cd) \
+        <(dpkg-deb --fsys-tarfile "$released" | tar -xOf - ./usr/bin/catalogo-cd); then
+        fail "the program built from the source package differs from the released one"
+    else
+        passed "apt-get source and dpkg-buildpackage built the released program, byte for byte"
+    fi
+    apt_ok update
+else
+    echo "the build from source is walked on the Debian release the release is built on"
+fi
 
 # What apt must refuse, each a copy of the site with one fault: its index
 # signed by another key, a byte changed in each amd64 Packages (by-hash/'s
