@@ -37,14 +37,7 @@ roots=$(realpath "$roots") folder=$(realpath "$folder")
 work=$folder.work
 rm -rf "$work"
 mkdir -p "$work"
-cleanup() {
-    # An interrupted build may leave its root's mounts: they go first.
-    if [ -d "$work/root" ]; then
-        findmnt -rn -o TARGET | grep "^$work/root/" | sort -r | xargs -r umount -l || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 # The tree's files: a clone's tracked and new ones, as its working tree
 # holds them; outside a clone, all but what builds and installs leave.
@@ -109,7 +102,8 @@ root_tar=$roots/$suite-build-$arch-$sum.tar
 ) 9>"$roots/lock"
 
 # The build, in the root unpacked afresh, where the source package alone
-# goes in and nothing but the build comes out.
+# goes in and nothing but the build comes out. Its mounts are the build's
+# own (a mount namespace of its own), gone when it ends.
 root=$work/root
 mkdir -p "$root"
 tar -xf "$root_tar" -C "$root"
