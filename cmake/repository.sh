@@ -87,7 +87,8 @@ make_apt() {
     local sources=dists/$suite/main/source
     mkdir -p "$sources/by-hash/SHA256"
     local dsc
-    for dsc in $(LC_ALL=C ls "$pool"/*.dsc 2>/dev/null); do apt-ftparchive sources "$dsc"; done \
+    # -qq: the archive has no override file, whose entry it would miss for each.
+    for dsc in $(LC_ALL=C ls "$pool"/*.dsc 2>/dev/null); do apt-ftparchive -qq sources "$dsc"; done \
         >"$sources/Sources"
     indices "$sources" Sources "$published"
     local architectures

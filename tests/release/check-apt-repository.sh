@@ -231,7 +231,8 @@ fi
 run_commands "$(grep -vE '^(sudo apt|gpg) ' <<<"$add")"
 
 # The source package, fetched and built with the page's commands, in a
-# folder of the user's, with Debian's repositories beside this one and the
+# folder that apt's own user may write to as a user's home is, with
+# Debian's repositories beside this one and the
 # /proc and terminals a build's tests use: on the Debian release that the
 # release is built on, the program it builds is the released one, byte for
 # byte.
@@ -240,11 +241,12 @@ if grep -qx "$suite [0-9]* builds" <<<"$(python3 "$source_tree/cmake/manifest.py
     mount -t proc proc "$root/proc"
     mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
     apt_ok update
-    mkdir -p "$root/root/source"
-    run_commands "$(sed 's|^|cd /root/source \&\& |' <<<"$from_source")" || true
+    mkdir -p "$root/tmp/source"
+    chmod 1777 "$root/tmp/source"
+    run_commands "$(sed '/./s|^|cd /tmp/source \&\& |' <<<"$from_source")" || true
     umount "$root/dev/pts" "$root/proc"
     : >"$root/etc/apt/sources.list"
-    built=$root/root/source/catalogo-cd_${version}_amd64.deb
+    built=$root/tmp/source/catalogo-cd_${version}_amd64.deb
     released=$site/downloads/$version/catalogo-cd_${version}_amd64.deb
     if [ ! -f "$built" ]; then
         fail "the page's commands built no catalogo-cd_${version}_amd64.deb from the source package"
@@ -260,8 +262,9 @@ else
 fi
 
 # What apt must refuse, each a copy of the site with one fault: its index
-# signed by another key, a byte changed in each amd64 Packages (by-hash/'s
-# copies too) or in the amd64 .deb, its signatures removed; and the next
+# signed by another key, a byte changed in each amd64 Packages or Sources
+# (by-hash/'s copies too), in the amd64 .deb or in the source package's
+# files, its signatures removed; and the next
 # site, as a client holding the published InRelease meets it, without the
 # by-hash/ indices that InRelease names.
 other_key_signs() {
@@ -272,6 +275,15 @@ packages_changed() {
     for index in "$scratch"/variant/apt/dists/stable/main/binary-amd64/{Packages*,by-hash/SHA256/*}; do
         flip_byte "$index"
     done
+}
+sources_changed() {
+    local index
+    for index in "$scratch"/variant/apt/dists/stable/main/source/{Sources*,by-hash/SHA256/*}; do
+        flip_byte "$index"
+    done
+}
+source_package_changed() {
+    flip_byte "$scratch/variant/apt/pool/main/c/catalogo-cd/catalogo-cd_${version}.tar.xz"
 }
 deb_changed() {
     flip_byte "$scratch/variant/apt/pool/main/c/catalogo-cd/catalogo-cd_${version}_amd64.deb"
@@ -284,17 +296,24 @@ published_index_without_by_hash() {
     rm -rf "$scratch"/racing/apt/dists/stable/main/binary-*/by-hash
 }
 # What the user runs, printing what apt says: `apt-get update`; or to
-# install, `apt-get update`, which must succeed cleanly (the fault lies past
-# the index), then `apt-get install`.
+# install or fetch the source, `apt-get update`, which must succeed cleanly
+# (the fault lies past the index), then `apt-get install` or `apt-get
+# source` (its download, in a folder apt's own user may write to).
 attempt() {
-    if [ "$1" = install ]; then
+    if [ "$1" = install ] || [ "$1" = source ]; then
         local output
         if ! output=$(in_root apt-get update 2>&1) || grep -q '^[WE]:' <<<"$output"; then
             echo "$output"
             echo "apt-get update did not succeed cleanly"
             return 0
         fi
-        in_root apt-get install -y catalogo-cd
+        if [ "$1" = install ]; then
+            in_root apt-get install -y catalogo-cd
+        else
+            rm -rf "$root/tmp/fetched"
+            mkdir -m 1777 "$root/tmp/fetched"
+            in_root sh -c 'cd /tmp/fetched && apt-get source --download-only catalogo-cd'
+        fi
     else
         in_root apt-get update
     fi
@@ -304,6 +323,8 @@ faults=(
     'signed by another key'                other_key_signs     update      'NO_PUBKEY|is not signed'
     'with a byte of its Packages changed'  packages_changed    update      'Hash Sum mismatch|File has unexpected size'
     'with a byte of a .deb changed'        deb_changed         install     'Hash Sum mismatch'
+    'with a byte of its Sources changed'   sources_changed     update      'Hash Sum mismatch|File has unexpected size'
+    'with a byte of the source package changed'  source_package_changed  source  'Hash Sum mismatch'
     'unsigned'                             signatures_removed  update      'is not signed|does not have a Release file'
     'racing, with no by-hash/ indices'     published_index_without_by_hash  update  'Hash Sum mismatch|File has unexpected size|404'
 )
