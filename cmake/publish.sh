@@ -15,7 +15,7 @@
 # key and exports that key; `address` writes the entries that name URL.
 #
 # usage: publish.sh make SITE DIST VERSION EPOCH PUBLISHED|-
-#        publish.sh sign SITE KEY
+#        publish.sh sign SITE KEY [KEY]   (two during a rotation: both sign)
 #        publish.sh address SITE URL
 set -euo pipefail
 umask 022
@@ -48,11 +48,12 @@ make_site() {
 }
 
 sign_site() {
-    local site=$1 key=$2
-    bash "$repository" sign apt "$site/apt" "$key"
-    bash "$repository" sign dnf "$site/rpm" "$key"
-    gpg --batch --yes --armor --export "$key" >"$site/releaser.asc"
-    gpg --batch --yes --export "$key" >"$site/releaser.gpg"
+    local site=$1
+    shift
+    bash "$repository" sign apt "$site/apt" "$@"
+    bash "$repository" sign dnf "$site/rpm" "$@"
+    gpg --batch --yes --armor --export "$@" >"$site/releaser.asc"
+    gpg --batch --yes --export "$@" >"$site/releaser.gpg"
 }
 
 address_site() {
@@ -64,7 +65,7 @@ address_site() {
 case ${1-} in
 make | sign | address) "$1_site" "${@:2}" ;;
 *)
-    echo "usage: $0 make SITE DIST VERSION EPOCH PUBLISHED|- | sign SITE KEY | address SITE URL" >&2
+    echo "usage: $0 make SITE DIST VERSION EPOCH PUBLISHED|- | sign SITE KEY [KEY] | address SITE URL" >&2
     exit 2
     ;;
 esac

@@ -24,7 +24,10 @@
 #   CATALOGO_PUBLISHED                 the site as the last release left it,
 #                                      which this one adds to (none: a first)
 #   CATALOGO_GPG_KEY                   the OpenPGP key that signs SHA256SUMS,
-#                                      the RPMs and the repositories
+#                                      the RPMs and the repositories; during
+#                                      a rotation two, the old one first,
+#                                      then the new one, which both sign
+#                                      all but the RPMs (the old one's)
 #   CATALOGO_AUTHENTICODE_CERTIFICATE  the certificate (PEM) and private key that
 #   CATALOGO_AUTHENTICODE_KEY          sign the Windows executable and installer
 #   CATALOGO_AUTHENTICODE_CA           the root the certificate is checked against
@@ -64,6 +67,23 @@ endfunction()
 # The package presets, in the manifest's order.
 manifest(presets trees)
 
+# The releaser's keys, and the options that sign with each of them. Each
+# must sign for 90 days more at least (cmake/check-keys.sh), which the
+# stages that sign check first.
+set(keys)
+set(signers)
+if(DEFINED ENV{CATALOGO_GPG_KEY})
+  separate_arguments(keys UNIX_COMMAND "$ENV{CATALOGO_GPG_KEY}")
+  foreach(key IN LISTS keys)
+    list(APPEND signers --local-user ${key})
+  endforeach()
+endif()
+function(check_keys)
+  if(keys)
+    run(bash cmake/check-keys.sh ${keys})
+  endif()
+endfunction()
+
 # The release's version and date, as the build stage's trees gave them.
 macro(read_facts)
   list(GET presets 0 first)
@@ -99,6 +119,7 @@ function(stage_build)
     message(FATAL_ERROR "The changelog's top entry is dated later than now: a release is "
       "dated when it is made, so date the entry now (dch -r) and commit it.")
   endif()
+  check_keys()
 
   # The test runner, built for this machine, drives every package tree's programs.
   run(${CMAKE_COMMAND} --preset default)
@@ -148,7 +169,7 @@ function(stage_build)
   endforeach()
   file(WRITE "${dist}/SHA256SUMS" "${sums}")
   if(DEFINED ENV{CATALOGO_GPG_KEY})
-    run(gpg --batch --yes --local-user "$ENV{CATALOGO_GPG_KEY}" --armor --detach-sign
+    run(gpg --batch --yes ${signers} --armor --detach-sign
       --output "${dist}/SHA256SUMS.asc" "${dist}/SHA256SUMS")
   else()
     message(STATUS "The release is unsigned: CATALOGO_GPG_KEY names no key to sign SHA256SUMS, "
@@ -197,8 +218,9 @@ function(stage_publish)
   endif()
   run(bash tests/release/check-republish.sh "${site}" "${dist}" ${version} ${epoch} "${url}" "${published}"
     "${work}/republish")
-  if(DEFINED ENV{CATALOGO_GPG_KEY})
-    run(bash cmake/publish.sh sign "${site}" "$ENV{CATALOGO_GPG_KEY}")
+  if(keys)
+    check_keys()
+    run(bash cmake/publish.sh sign "${site}" ${keys})
   else()
     message(STATUS "The repositories are unsigned: CATALOGO_GPG_KEY names no key.")
   endif()

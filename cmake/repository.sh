@@ -31,7 +31,7 @@
 #
 # usage: repository.sh make apt|dnf REPOSITORY EPOCH PUBLISHED|- PACKAGE...
 #        repository.sh address apt|dnf REPOSITORY URL
-#        repository.sh sign apt|dnf REPOSITORY KEY
+#        repository.sh sign apt|dnf REPOSITORY KEY [KEY]   (each signs)
 #        repository.sh metadata dnf REPOSITORY   the files its repomd.xml names
 set -euo pipefail
 umask 022
@@ -133,12 +133,20 @@ Signed-By: /etc/apt/keyrings/$keyring
 END
 }
 
+# The options that sign with each of KEYS.
+signers() {
+    local key
+    for key; do printf '%s\n' --local-user "$key"; done
+}
+
 sign_apt() {
-    local repository=$1 key=$2
+    local repository=$1 signers
+    shift
+    mapfile -t signers < <(signers "$@")
     local release=$repository/dists/$suite/Release
-    gpg --batch --yes --local-user "$key" --clearsign --output "${release%/*}/InRelease" "$release"
-    gpg --batch --yes --local-user "$key" --armor --detach-sign --output "$release.gpg" "$release"
-    gpg --batch --yes --export "$key" >"$repository/$keyring"
+    gpg --batch --yes "${signers[@]}" --clearsign --output "${release%/*}/InRelease" "$release"
+    gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$release.gpg" "$release"
+    gpg --batch --yes --export "$@" >"$repository/$keyring"
 }
 
 make_dnf() {
@@ -198,10 +206,12 @@ END
 }
 
 sign_dnf() {
-    local repository=$1 key=$2
+    local repository=$1 signers
+    shift
+    mapfile -t signers < <(signers "$@")
     local repomd=$repository/repodata/repomd.xml
-    gpg --batch --yes --local-user "$key" --armor --detach-sign --output "$repomd.asc" "$repomd"
-    gpg --batch --yes --armor --export "$key" >"$repository/$key_file"
+    gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$repomd.asc" "$repomd"
+    gpg --batch --yes --armor --export "$@" >"$repository/$key_file"
 }
 
 # The metadata files that the dnf REPOSITORY's repomd.xml names, which a

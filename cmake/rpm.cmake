@@ -59,9 +59,14 @@ set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CATALOGO_MAINTAINER}
 
 # Signed with the releaser's key, named in the environment, once CPack has
 # made it (cpack-post-build.cmake); every package command signs it the same way.
+# An RPM carries one signature: during a rotation, when two keys are named,
+# the old one's, the first, which every user's rpm already trusts.
 set(CATALOGO_GPG_KEY "$ENV{CATALOGO_GPG_KEY}" CACHE STRING
-  "The OpenPGP key that signs the RPM; empty for none")
+  "The OpenPGP keys of the release, the first of which signs the RPM; empty for none")
+set(CATALOGO_RPM_KEY)
 if(CATALOGO_GPG_KEY)
-  set(CPACK_CATALOGO_GPG_KEY "${CATALOGO_GPG_KEY}")
-  message(STATUS "Signed with OpenPGP key ${CATALOGO_GPG_KEY}")
+  separate_arguments(keys UNIX_COMMAND "${CATALOGO_GPG_KEY}")
+  list(GET keys 0 CATALOGO_RPM_KEY)
+  set(CPACK_CATALOGO_GPG_KEY "${CATALOGO_RPM_KEY}")
+  message(STATUS "Signed with OpenPGP key ${CATALOGO_RPM_KEY}")
 endif()

@@ -29,9 +29,9 @@ else()
   catalogo_add_skipped(rpm.rpmlint "rpmlint not found (${hint})")
 endif()
 
-if(CATALOGO_GPG_KEY)
+if(CATALOGO_RPM_KEY)
   add_test(NAME rpm.signature
-    COMMAND bash ${here}/check-rpm-signature.sh ${rpm} ${CATALOGO_GPG_KEY})
+    COMMAND bash ${here}/check-rpm-signature.sh ${rpm} ${CATALOGO_RPM_KEY})
 endif()
 
 set(extracted ${work}/extracted)

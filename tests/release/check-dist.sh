@@ -4,9 +4,9 @@
 #   may hold those it gives a signed one only;
 # - SHA256SUMS lists each of them but itself and its signature once, and
 #   checks them;
-# - signed, gpgv accepts SHA256SUMS.asc with the releaser's public key alone
-#   (CATALOGO_GPG_KEY's, from GNUPGHOME), and refuses it for a SHA256SUMS
-#   with one byte changed;
+# - signed, gpgv accepts SHA256SUMS.asc with the releaser's public keys
+#   alone (CATALOGO_GPG_KEY's, from GNUPGHOME), each of which signed it, and
+#   refuses it for a SHA256SUMS with one byte changed;
 # - the bill of materials is whole, and names what the manifest expects
 #   each program to link (check-sbom.py).
 # usage: check-dist.sh DIST VERSION SCRATCH
@@ -38,8 +38,18 @@ if [ -e "$dist/SHA256SUMS.asc" ]; then
         echo "FAILED: the release is signed, and CATALOGO_GPG_KEY names no key to check it with"
         exit 1
     fi
-    gpg --batch --export "$CATALOGO_GPG_KEY" >"$scratch/releaser.gpg"
-    gpgv --keyring "$scratch/releaser.gpg" "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS"
+    # Each key named signs it: during a rotation, the old and the new.
+    read -ra keys <<<"$CATALOGO_GPG_KEY"
+    gpg --batch --export "${keys[@]}" >"$scratch/releaser.gpg"
+    status=$(gpgv --status-fd 1 --keyring "$scratch/releaser.gpg" "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS")
+    for key in "${keys[@]}"; do
+        fingerprint=$(gpg --batch --with-colons --fingerprint "$key" | awk -F: '$1 == "fpr" { print $10; exit }')
+        if ! grep -q "^\[GNUPG:\] VALIDSIG .* $fingerprint\$" <<<"$status"; then
+            echo "$status"
+            echo "FAILED: SHA256SUMS.asc holds no good signature of the key $fingerprint"
+            exit 1
+        fi
+    done
     # The first digit of the first checksum, changed.
     sed '1s/^./x/' "$dist/SHA256SUMS" >"$scratch/SHA256SUMS"
     if gpgv --keyring "$scratch/releaser.gpg" "$dist/SHA256SUMS.asc" "$scratch/SHA256SUMS" 2>/dev/null; then

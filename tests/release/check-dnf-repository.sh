@@ -330,7 +330,7 @@ packages_signed_by_another_key() {
     cp "$published"/rpm/Packages/*.rpm "$scratch/other-rpms/"
     GNUPGHOME=$gnupg quietly bash "$sign_rpm" 'Another key' "$epoch" "$scratch"/other-rpms/*.rpm
     bash "$repository_script" make dnf "$scratch/variant/rpm" "$epoch" - "$scratch"/other-rpms/*.rpm
-    bash "$repository_script" sign dnf "$scratch/variant/rpm" "$CATALOGO_GPG_KEY"
+    bash "$repository_script" sign dnf "$scratch/variant/rpm" $CATALOGO_GPG_KEY
     bash "$repository_script" address dnf "$scratch/variant/rpm" "$url/rpm"
 }
 package_changed() {

@@ -22,5 +22,5 @@ version=$(dpkg-deb -f "${debs[0]}" Version)
 epoch=$(dpkg-parsechangelog -l "$source_tree/debian/changelog" -STimestamp)
 bash "$source_tree/cmake/publish.sh" make "$site" "$dist" "$version" "$epoch" -
 bash "$source_tree/cmake/publish.sh" address "$site" "$url"
-bash "$source_tree/cmake/publish.sh" sign "$site" "$CATALOGO_GPG_KEY"
+bash "$source_tree/cmake/publish.sh" sign "$site" $CATALOGO_GPG_KEY
 echo "The site of version $version: $site"

@@ -75,7 +75,7 @@ publish_sites() {
     /usr/bin/python3 "$source_tree/cmake/make-page.py" "$source_tree" "$published" "$version" "$url"
     page=$published/index.html
     bash "$publish" make "$next" "$next_dist" "$next_version" "$epoch" "$published"
-    bash "$publish" sign "$next" "$CATALOGO_GPG_KEY"
+    bash "$publish" sign "$next" $CATALOGO_GPG_KEY
     bash "$publish" address "$next" "$url"
 }
 

@@ -18,8 +18,10 @@ export GNUPGHOME
 
 # The RPMs' signatures carry the changelog's date, which a signature must not
 # predate its key by: like a releaser's, the key is older than any release.
+# Like a releaser's too, it expires, two years from today, which the release
+# checks.
 gpg --batch --quiet --passphrase '' --faked-system-time 20000101T000000 --quick-generate-key \
-    'Throwaway release key <release@example.invalid>' rsa3072 sign never 2>/dev/null
+    'Throwaway release key <release@example.invalid>' rsa3072 sign "$(date -u -d '+2 years' +%Y-%m-%d)" 2>/dev/null
 fingerprint=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
 
 # The signatures carry the changelog's date, which may lie before today: the
