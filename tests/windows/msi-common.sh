@@ -8,6 +8,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../package/common.sh"
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
+# A command that stops a check (set -e), a call of wine's among them, says
+# which, rather than ending the check without a word.
+trap 'echo "FAILED: $artifact: \"$BASH_COMMAND\" ended with status $?, line $LINENO"' ERR
+
 # The rows of the file of expected values INSTALLER that WHERE begins, as
 # "name<tab>value", VERSION standing for VERSION.
 # usage: installer INSTALLER WHERE VERSION
