@@ -12,6 +12,8 @@ check=$(realpath "$1")/cmake/check-keys.sh
 GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
 export GNUPGHOME
 trap 'gpgconf --kill all; rm -rf "$GNUPGHOME"' EXIT
+# A step that fails, making a key, says which.
+trap 'echo "FAILED: \"$BASH_COMMAND\" ended with status $?, line $LINENO"' ERR
 failed=0
 
 # Makes a key named NAME (its user ID), signing with its primary key until
