@@ -9,11 +9,12 @@
 # The root is made once by mmdebstrap, kept as a tarball in ROOTS named
 # after debian/control's checksum, and unpacked afresh for every build.
 # FOLDER receives the .debs; FOLDER/debian/ all that the build made: the
-# source package, the .debs, the .buildinfo, and the .changes of the
-# source and of the build; and root.tar, a link to the root's tarball. With --source the source package is among
-# FOLDER's files too; with --version=V, the packages are built at version V
-# (the upgrade tests' packages), without the build's tests. Building takes
-# root: chroot, and the mounts a build's terminal tests need.
+# source package, the .debs, the .buildinfo, the .changes of the source
+# and of the build, the build's log, and root.tar, a link to the root's
+# tarball. With --source the source package is among FOLDER's files too;
+# with --version=V, the packages are built at version V (the upgrade tests'
+# packages), without the build's tests. Building takes root: chroot, and
+# the mounts a build's terminal tests need.
 # usage: build-deb.sh SOURCE ARCH ROOTS [--source] [--version=V] FOLDER
 set -euo pipefail
 source_dir=$(realpath "$1") arch=$2 roots=$3
@@ -77,7 +78,7 @@ dsc=$work/source/${name}_$version.dsc
 # The clean root: Debian's buildd variant and the build dependencies, native
 # or for ARCH cross-built. Made by one build at a time.
 native=$(dpkg --print-architecture)
-suite=$(python3 "$source_dir/cmake/manifest.py" debian | sed -n 's/ .* builds$//p')
+suite=$(python3 "$source_dir/cmake/manifest.py" debian --builds)
 sum=$(sha256sum "$tree/debian/control" | cut -c1-12)
 architectures=$native apt_cross=() cross=() essential=build-essential
 if [ "$arch" != "$native" ]; then

@@ -24,7 +24,7 @@ for key; do
     # keys that sign for it (the primary or a subkey) does. An empty date
     # is none.
     read -r fingerprint expires < <(awk -F: '
-        $1 == "sec" { primary = $7; primary_seen = 1 }
+        $1 == "sec" { primary = $7 }
         $1 == "fpr" && !fpr { fpr = $10 }
         ($1 == "sec" || $1 == "ssb") && $12 ~ /s/ && $2 !~ /[erd]/ {
             signs = 1

@@ -30,14 +30,12 @@ set(name ${PROJECT_NAME}_${PROJECT_VERSION})
 set(CATALOGO_PACKAGE_FILES ${name}_${CATALOGO_DEB_ARCHITECTURE}.deb
   ${PROJECT_NAME}-dbgsym_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb
   debian/${name}_${CATALOGO_DEB_ARCHITECTURE}.buildinfo)
-set(source_option)
 if(NOT CMAKE_CROSSCOMPILING)
-  set(source_option --source)
+  set(CATALOGO_MAIN_PACKAGE_OPTIONS --source)
   list(APPEND CATALOGO_PACKAGE_FILES ${name}.dsc ${name}.tar.xz)
 endif()
 set(CATALOGO_PACKAGE_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/build-deb.sh" "${PROJECT_SOURCE_DIR}"
   ${CATALOGO_DEB_ARCHITECTURE} "${CATALOGO_BUILD_ROOTS}")
-set(CATALOGO_MAIN_PACKAGE_OPTIONS ${source_option})
 set(CATALOGO_VERSION_OPTION --version=)
 set(CATALOGO_PROGRAM usr/${CMAKE_INSTALL_BINDIR}/catalogo-cd)
 # The source package holds the tree's files: they are what the packages

@@ -8,6 +8,7 @@ usage: manifest.py needs [PRESET...]     the Debian packages of those presets
        manifest.py debian                the Debian releases walked, a line
                                          each: suite, release, and "builds"
                                          after the one the release is built on
+       manifest.py debian --builds       the suite of that one alone
        manifest.py downloads VERSION     every download's file name, with
                                          "signed" after those only a signed
                                          release has
@@ -74,6 +75,8 @@ def main(arguments):
     elif arguments == ["debian"]:
         for debian in load()["debian"]:
             print(debian["suite"], debian["release"], *(["builds"] if debian.get("builds") else []))
+    elif arguments == ["debian", "--builds"]:
+        print(*(debian["suite"] for debian in load()["debian"] if debian.get("builds")))
     elif arguments == ["trees"]:
         print("\n".join(entry["preset"] for entry in trees()))
     elif arguments[:1] == ["downloads"] and arguments[2:] in ([], ["--trees"]) and len(arguments) > 1:

@@ -168,7 +168,7 @@ function(stage_build)
     string(APPEND sums "${hash}  ${file}\n")
   endforeach()
   file(WRITE "${dist}/SHA256SUMS" "${sums}")
-  if(DEFINED ENV{CATALOGO_GPG_KEY})
+  if(keys)
     run(gpg --batch --yes ${signers} --armor --detach-sign
       --output "${dist}/SHA256SUMS.asc" "${dist}/SHA256SUMS")
   else()

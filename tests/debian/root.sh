@@ -10,8 +10,7 @@ set -euo pipefail
 suite=$1 target=$2
 manifest=$(dirname "$0")/../../cmake/manifest.py
 packages=gdb,curl,gpg
-releases=$(python3 "$manifest" debian)
-if ! grep -qx "$suite [0-9]* builds" <<<"$releases"; then
+if [ "$suite" != "$(python3 "$manifest" debian --builds)" ]; then
     packages+=,$(python3 "$manifest" needs default | tr ' ' ',')
 fi
 exec mmdebstrap --quiet --variant=apt --include="$packages" "$suite" "$target"

@@ -236,7 +236,7 @@ run_commands "$(grep -vE '^(sudo apt|gpg) ' <<<"$add")"
 # /proc and terminals a build's tests use: on the Debian release that the
 # release is built on, the program it builds is the released one, byte for
 # byte.
-if grep -qx "$suite [0-9]* builds" <<<"$(python3 "$source_tree/cmake/manifest.py" debian)"; then
+if [ "$suite" = "$(python3 "$source_tree/cmake/manifest.py" debian --builds)" ]; then
     cp -a "$scratch/debian.list" "$root/etc/apt/sources.list"
     mount -t proc proc "$root/proc"
     mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
