@@ -13,17 +13,19 @@
 # and of the build, the build's log, and root.tar, a link to the root's
 # tarball. With --source the source package is among FOLDER's files too;
 # with --version=V, the packages are built at version V (the upgrade tests'
-# packages), without the build's tests. Building takes root: chroot, and
-# the mounts a build's terminal tests need.
-# usage: build-deb.sh SOURCE ARCH ROOTS [--source] [--version=V] FOLDER
+# packages), without the build's tests; with --indep, the packages of every
+# architecture alone (the keyring package). Building takes root: chroot,
+# and the mounts a build's terminal tests need.
+# usage: build-deb.sh SOURCE ARCH ROOTS [--source] [--version=V] [--indep] FOLDER
 set -euo pipefail
 source_dir=$(realpath "$1") arch=$2 roots=$3
 shift 3
-with_source= version=
+with_source= version= indep=
 while [ $# -gt 1 ]; do
     case $1 in
         --source) with_source=1 ;;
         --version=*) version=${1#--version=} ;;
+        --indep) indep=1 ;;
         *) echo "build-deb.sh: unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -84,8 +86,9 @@ architectures=$native apt_cross=() cross=() essential=build-essential
 if [ "$arch" != "$native" ]; then
     # What a cross build needs beyond the package's own, as sbuild adds it.
     architectures+=,$arch essential="crossbuild-essential-$arch, libc-dev:$arch, libstdc++-dev:$arch"
-    apt_cross=(--host-architecture="$arch" --build-profiles=cross,nocheck)
-    cross=(--host-arch="$arch" --build-profiles=cross,nocheck)
+    # The architecture-independent packages are the native build's.
+    apt_cross=(--host-architecture="$arch" --build-profiles=cross,nocheck --arch-only)
+    cross=(--host-arch="$arch" --build-profiles=cross,nocheck --build=any)
 fi
 root_tar=$roots/$suite-build-$arch-$sum.tar
 (
@@ -110,7 +113,9 @@ mkdir -p "$root"
 tar -xf "$root_tar" -C "$root"
 mkdir -p "$root/build"
 cp "$dsc" "${dsc%.dsc}.tar.xz" "$root/build/"
-options=(-us -uc -b "${cross[@]}")
+options=(-us -uc --build=binary)
+if [ -n "${cross[*]}" ]; then options=(-us -uc "${cross[@]}"); fi
+if [ -n "$indep" ]; then options=(-us -uc --build=all); fi
 environment=()
 if [ "$version" != "$top" ] || [ -n "${cross[*]}" ]; then
     environment=(DEB_BUILD_OPTIONS=nocheck)

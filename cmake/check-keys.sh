@@ -4,16 +4,21 @@
 # in GnuPG's keyring with its secret part, able to sign, and good for 90
 # days more at least: a key that expires sooner is refused, saying which and
 # when, so that it is extended, or its successor announced, while every user
-# can still fetch the news.
-# usage: check-keys.sh KEY [KEY]
+# can still fetch the news. And they must be the keys in force that the
+# keyring and release packages carry, CARRIED (packaging/keys/, a
+# FINGERPRINT.asc each): a user's machine trusts those alone.
+# usage: check-keys.sh CARRIED KEY [KEY]
 set -euo pipefail
 days=90
+carried=$1
+shift
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     echo "CATALOGO_GPG_KEY names one key, or during a rotation two (the old one, then the new" \
         "one), not $#: $*" >&2
     exit 1
 fi
 now=$(date +%s)
+signing=()
 limit=$((now + days * 86400))
 for key; do
     if ! listing=$(gpg --batch --with-colons --fixed-list-mode --list-secret-keys -- "$key" 2>/dev/null); then
@@ -48,4 +53,25 @@ for key; do
     fi
     echo "The key $fingerprint signs until $([ "$expires" = never ] && echo "it is revoked" ||
         date -u -d "@$expires" +%Y-%m-%d)"
+    signing+=("$fingerprint")
 done
+
+# The keys the packages carry, each file holding the key it is named after.
+held=()
+for file in "$carried"/*.asc; do
+    [ -e "$file" ] || continue
+    fingerprint=$(gpg --batch --with-colons --show-keys "$file" 2>/dev/null |
+        awk -F: '$1 == "pub" { getline; print $10 }')
+    if [ "$fingerprint" != "$(basename "$file" .asc)" ]; then
+        echo "$file holds the key [${fingerprint//$'\n'/ }], not the one its name gives:" \
+            "one key a file, named FINGERPRINT.asc." >&2
+        exit 1
+    fi
+    held+=("$fingerprint")
+done
+if [ "$(printf '%s\n' "${signing[@]}" | sort)" != "$(printf '%s\n' "${held[@]}" | sort)" ]; then
+    echo "The keys that sign, ${signing[*]}, are not the keys in force that the packages carry," \
+        "${held[*]:-none} ($carried/): a key signs once a commit has added it there (HACKING.md," \
+        "Keys)." >&2
+    exit 1
+fi

@@ -30,9 +30,12 @@ set(name ${PROJECT_NAME}_${PROJECT_VERSION})
 set(CATALOGO_PACKAGE_FILES ${name}_${CATALOGO_DEB_ARCHITECTURE}.deb
   ${PROJECT_NAME}-dbgsym_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb
   debian/${name}_${CATALOGO_DEB_ARCHITECTURE}.buildinfo)
+# The native tree's: the source package, and the keyring package, the same
+# for every architecture.
 if(NOT CMAKE_CROSSCOMPILING)
   set(CATALOGO_MAIN_PACKAGE_OPTIONS --source)
-  list(APPEND CATALOGO_PACKAGE_FILES ${name}.dsc ${name}.tar.xz)
+  list(APPEND CATALOGO_PACKAGE_FILES ${name}.dsc ${name}.tar.xz
+    ${PROJECT_NAME}-archive-keyring_${PROJECT_VERSION}_all.deb)
 endif()
 set(CATALOGO_PACKAGE_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/build-deb.sh" "${PROJECT_SOURCE_DIR}"
   ${CATALOGO_DEB_ARCHITECTURE} "${CATALOGO_BUILD_ROOTS}")

@@ -13,8 +13,6 @@ if(NOT CATALOGO_RPMBUILD OR NOT CATALOGO_PYTHON)
   message(FATAL_ERROR "The RPM is made by rpmbuild, and its %changelog by python3 with "
     "python3-debian: install the ${hint}.")
 endif()
-set(CATALOGO_URL "https://catalogo-cd.example.org" CACHE STRING
-  "The project's page, which the RPM names as its URL")
 
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
@@ -45,17 +43,14 @@ execute_process(COMMAND ${CATALOGO_PYTHON} "${PROJECT_SOURCE_DIR}/cmake/rpm-chan
   "${PROJECT_SOURCE_DIR}/debian/changelog" ${CPACK_RPM_PACKAGE_RELEASE}
   "${CPACK_RPM_CHANGELOG_FILE}" COMMAND_ERROR_IS_FATAL ANY)
 
-# The same bytes whoever builds and whenever: no build host, every time the
-# changelog's (SOURCE_DATE_EPOCH, which cpack-config.cmake sets), and
-# the program as the install rules made it: rpmbuild's own stripping,
-# debug packages and build-id links would change it or add to it.
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CATALOGO_MAINTAINER}
-%define _buildhost reproducible
-%define use_source_date_epoch_as_buildtime 1
-%define clamp_mtime_to_source_date_epoch 1
-%define _build_id_links none
-%define debug_package %{nil}
-%define __os_install_post %{nil}")
+# The same bytes whoever builds and whenever: the spec lines of
+# packaging/rpm/reproducible.macros, which catalogo-cd-release's spec
+# includes too (no build host, every time the changelog's, SOURCE_DATE_EPOCH,
+# which cpack-config.cmake sets; the program as the install rules made it).
+set(CATALOGO_RPM_MACROS "${PROJECT_SOURCE_DIR}/packaging/rpm/reproducible.macros")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CATALOGO_RPM_MACROS}")
+file(READ "${CATALOGO_RPM_MACROS}" macros)
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CATALOGO_MAINTAINER}\n${macros}")
 
 # Signed with the releaser's key, named in the environment, once CPack has
 # made it (cpack-post-build.cmake); every package command signs it the same way.
@@ -69,4 +64,28 @@ if(CATALOGO_GPG_KEY)
   list(GET keys 0 CATALOGO_RPM_KEY)
   set(CPACK_CATALOGO_GPG_KEY "${CATALOGO_RPM_KEY}")
   message(STATUS "Signed with OpenPGP key ${CATALOGO_RPM_KEY}")
+endif()
+
+# The native tree makes catalogo-cd-release too, one package for every
+# processor (noarch): the repository's entry and the releaser's keys, which
+# set up dnf. Its spec, packaging/rpm/catalogo-cd-release.spec, is built
+# with rpmbuild beside the program's RPM, at its version, with its changelog
+# and signature (cpack-post-build.cmake). The keys are those in force,
+# committed in packaging/keys/.
+set(CATALOGO_RELEASE_RPM_FILE_NAME)
+if(NOT CMAKE_CROSSCOMPILING)
+  file(GLOB release_keys CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/keys/*.asc")
+  if(NOT release_keys)
+    message(FATAL_ERROR "packaging/keys/ holds no releaser's key, which ${PROJECT_NAME}-release "
+      "installs for dnf to check the repository with: add the releaser's public key as "
+      "packaging/keys/FINGERPRINT.asc (gpg --armor --export FINGERPRINT "
+      ">packaging/keys/FINGERPRINT.asc), as packaging/keys/README.md says.")
+  endif()
+  set(CATALOGO_RELEASE_RPM_FILE_NAME
+    ${PROJECT_NAME}-release-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.noarch.rpm)
+  set(CPACK_CATALOGO_RELEASE_SPEC "${PROJECT_SOURCE_DIR}/packaging/rpm/catalogo-cd-release.spec")
+  set(CPACK_CATALOGO_RPMBUILD "${CATALOGO_RPMBUILD}")
+  set(CPACK_CATALOGO_MAINTAINER "${CATALOGO_MAINTAINER}")
+  list(APPEND CATALOGO_PACKAGE_DEPENDS "${CPACK_CATALOGO_RELEASE_SPEC}" "${CATALOGO_RPM_MACROS}"
+    ${release_keys} LICENSE debian/changelog)
 endif()

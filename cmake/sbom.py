@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the release's software bill of materials, SPDX 2.3 in JSON: each
-file of the release with its SHA-256; the program in each package; each
+file of the release with its SHA-256; the program in each package (but
+the keyring and release packages, made of the source's files, which hold
+none); each
 Debian package linked statically into that program, read from its tree's
 linker map, with the Debian source package it is built from; the Debian
 packages a .deb's program runs with, from its Depends; the tools that built
@@ -221,6 +223,19 @@ def main():
                                           else "its files"))
                 relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
                 relationships.append((program, "GENERATED_FROM", package))
+                continue
+            setting_up = {name + "-release-": "dnf and zypper", name + "-archive-keyring_": "apt"}
+            sets_up = next((tool for prefix, tool in setting_up.items()
+                            if artifact.startswith(prefix)), None)
+            if sets_up:
+                # The keyring and release packages: no program, but what
+                # sets up apt, or dnf and zypper, for the repository, made of the
+                # source's files.
+                package = file_package(artifact, "INSTALL", "The repository's entry and the "
+                                       "releaser's keys, which set up %s (made by the %s "
+                                       "preset)." % (sets_up, preset))
+                relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
+                relationships.append((package, "GENERATED_FROM", source))
                 continue
             package = file_package(artifact, "INSTALL" if artifact.endswith((".deb", ".rpm", ".msi"))
                                    else "ARCHIVE", "Made by the %s preset." % preset)

@@ -12,30 +12,8 @@ artifact=$(basename "$rpm")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# rpm warns of a signature by a key it does not know; the signature has a
-# test of its own.
-query() {
-    rpm -qp "$@" "$rpm" 2>/dev/null
-}
-
-same "the file list" "$(expected "$contents")" \
-    "$(query --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILEFLAGS:fflags} %{FILENAMES}\n]' |
-        awk '{ print $1, $2, (NF == 3 ? "-" : $3), $NF }')"
-
-fields=$(expected "$header" | sed "s/VERSION/$version/g; s/ARCH/$arch/; s/ISA/$isa/")
-actual=$(while IFS=: read -r tag _; do
-    case $tag in
-    Requires) ;;
-    Provides) ;;
-    Changelog) echo "$tag: $(query --qf '%{CHANGELOGNAME}')" ;;
-    *) echo "$tag: $(query --qf "%{$tag}")" ;;
-    esac
-done <<<"$(grep -v '^\(Requires\|Provides\):' <<<"$fields")"
-query --requires | sed 's/^/Requires: /'
-query --provides | sed 's/^/Provides: /')
-# The header's tags in the order of HEADER, requirements and provisions after.
-same "the header" "$(grep -v '^\(Requires\|Provides\):' <<<"$fields"; grep '^\(Requires\|Provides\):' <<<"$fields")" \
-    "$actual"
+check_rpm_files "$rpm" "$(expected "$contents")"
+check_rpm_header "$rpm" "$(expected "$header" | sed "s/VERSION/$version/g; s/ARCH/$arch/; s/ISA/$isa/")"
 
 (cd "$work" && rpm2cpio "$rpm" | cpio -idm --quiet ./usr/bin/catalogo-cd)
 if [ ! -f "$work/usr/bin/catalogo-cd" ]; then

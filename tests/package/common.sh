@@ -1,6 +1,6 @@
 # What the package checks share, sourced by them and by the Windows
-# installer's: failures that name the artifact, whole outputs compared, and
-# the checks of a program's build.
+# installer's: failures that name the artifact, whole outputs and files
+# compared, an RPM's files and header, and the checks of a program's build.
 # A check goes on after a failure, to show every one, and ends with
 # `exit "$failed"`.
 
@@ -24,9 +24,55 @@ same() {
     fi
 }
 
+# Fails unless the file ACTUAL has the bytes of the file EXPECTED, a line end
+# or a blank as much as a word, showing a diff where they differ.
+# usage: same_file WHAT EXPECTED ACTUAL
+same_file() {
+    local what=$1 expected=$2 actual=$3
+    if ! cmp -s "$expected" "$actual"; then
+        fail "$what, not as expected (- expected, + actual):"
+        diff -u "$expected" "$actual" | tail -n +3 || true
+    fi
+}
+
 # A file of expected lines without its comments.
 expected() {
     grep -v '^#' "$1"
+}
+
+# rpm warns of a signature by a key it does not know; the signature has a
+# test of its own.
+rpm_query() {
+    rpm -qp "$@" 2>/dev/null
+}
+
+# Fails unless the RPM installs the files EXPECTED lists, a line each: mode,
+# owner and group, rpm's file flags (- for none) and path.
+# usage: check_rpm_files RPM EXPECTED
+check_rpm_files() {
+    local rpm=$1 expected=$2
+    same "the file list" "$expected" \
+        "$(rpm_query --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" |
+            awk '{ print $1, $2, (NF == 3 ? "-" : $3), $NF }')"
+}
+
+# Fails unless the RPM's header is FIELDS, lines `Tag: value`: each tag as
+# `rpm -qp --qf` prints it, in the order of FIELDS, and the heading of the
+# newest changelog entry (Changelog); then every requirement and provision
+# (Requires, Provides), whatever their places in FIELDS.
+# usage: check_rpm_header RPM FIELDS
+check_rpm_header() {
+    local rpm=$1 fields=$2 tags tag
+    tags=$(grep -v '^\(Requires\|Provides\):' <<<"$fields")
+    same "the header" "$(echo "$tags"; grep '^\(Requires\|Provides\):' <<<"$fields")" \
+        "$(while IFS=: read -r tag _; do
+            case $tag in
+            Changelog) echo "$tag: $(rpm_query --qf '%{CHANGELOGNAME}' "$rpm")" ;;
+            *) echo "$tag: $(rpm_query --qf "%{$tag}" "$rpm")" ;;
+            esac
+        done <<<"$tags"
+        rpm_query --requires "$rpm" | sed 's/^/Requires: /'
+        rpm_query --provides "$rpm" | sed 's/^/Provides: /')"
 }
 
 # Modes, owners and names of a tar listing, without sizes and times.

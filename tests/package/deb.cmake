@@ -21,6 +21,15 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 add_runs(deb.extracted deb-extracted ${work}/extracted/usr/bin/catalogo-cd ${groups})
 
+# The keyring package, made by the native tree alone.
+if(NOT CMAKE_CROSSCOMPILING)
+  set(keyring ${packages})
+  list(FILTER keyring INCLUDE REGEX "-archive-keyring_")
+  add_test(NAME deb.keyring
+    COMMAND bash ${here}/check-keyring.sh ${keyring} ${PROJECT_VERSION} ${CATALOGO_URL}
+            ${PROJECT_SOURCE_DIR}/packaging/keys ${here}/keyring-contents.txt ${here}/keyring-sources.txt)
+endif()
+
 # The debug symbols beside it; gdb reads them natively.
 set(gdb)
 if(NOT CMAKE_CROSSCOMPILING)

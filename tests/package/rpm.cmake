@@ -1,7 +1,9 @@
 # The RPM: its files, modes, flags and header, its program a hardened static
 # PIE, rpmlint with the answers of packaging/rpm/; signed, its signature;
 # unpacked, its program runs the transcripts (under qemu for aarch64) and
-# its notices name what the program links.
+# its notices name what the program links. In the native tree,
+# catalogo-cd-release likewise: its files, header, .repo and keys, rpmlint
+# and signature.
 
 # rpm's name of the processor built for, in the package's provisions.
 set(isa_of_x86_64 x86-64)
@@ -10,29 +12,59 @@ add_test(NAME rpm.rpm
   COMMAND bash ${here}/check-rpm.sh ${rpm} ${PROJECT_VERSION} ${CMAKE_SYSTEM_PROCESSOR}
           ${isa_of_${CMAKE_SYSTEM_PROCESSOR}} ${here}/rpm-contents.txt ${here}/rpm-header.txt)
 
-find_program(CATALOGO_RPMLINT rpmlint)
-if(CATALOGO_RPMLINT)
-  set(answers ${PROJECT_SOURCE_DIR}/packaging/rpm)
-  # What it answers of the signature, signed or not; rpmlint fails on a
-  # filter that matches nothing, so only the one that applies is given.
-  if(CATALOGO_GPG_KEY)
-    set(signature ${answers}/signed.rpmlintrc)
+# catalogo-cd-release, the native tree's: its files, header and changelog
+# heading, its .repo byte for byte, its keys those of packaging/keys/;
+# signed, those keys verify it.
+if(release_rpm)
+  find_program(CATALOGO_GPG gpg)
+  if(CATALOGO_GPG)
+    set(signed)
+    if(CATALOGO_RPM_KEY)
+      set(signed signed)
+    endif()
+    add_test(NAME rpm.release
+      COMMAND bash ${here}/check-release-rpm.sh ${release_rpm} ${PROJECT_VERSION}
+              ${PROJECT_SOURCE_DIR}/packaging/keys ${here}/release-rpm-contents.txt
+              ${here}/release-rpm-header.txt ${here}/release-rpm.repo ${signed})
   else()
-    set(signature ${answers}/unsigned.rpmlintrc)
+    catalogo_debian_hint(hint gpg)
+    catalogo_add_skipped(rpm.release "gpg not found (${hint})")
   endif()
-  add_test(NAME rpm.rpmlint
-    COMMAND ${CATALOGO_RPMLINT} -c ${answers}/rpmlint.toml -r ${signature} ${rpm})
-  # Any finding at all fails it, a warning as much as an error.
-  set_tests_properties(rpm.rpmlint PROPERTIES FAIL_REGULAR_EXPRESSION "[1-9][0-9]* (errors|warnings)")
-else()
-  catalogo_debian_hint(hint rpmlint)
-  catalogo_add_skipped(rpm.rpmlint "rpmlint not found (${hint})")
 endif()
 
-if(CATALOGO_RPM_KEY)
-  add_test(NAME rpm.signature
-    COMMAND bash ${here}/check-rpm-signature.sh ${rpm} ${CATALOGO_RPM_KEY})
+# rpmlint and the signature of each RPM: the program's (rpm.rpmlint,
+# rpm.signature) and catalogo-cd-release (rpm.release-rpmlint,
+# rpm.release-signature).
+set(prefixes rpm.)
+set(rpms ${rpm})
+if(release_rpm)
+  list(APPEND prefixes rpm.release-)
+  list(APPEND rpms ${release_rpm})
 endif()
+find_program(CATALOGO_RPMLINT rpmlint)
+set(answers ${PROJECT_SOURCE_DIR}/packaging/rpm)
+# What they answer of the signature, signed or not; rpmlint fails on a
+# filter that matches nothing, so only the one that applies is given.
+if(CATALOGO_GPG_KEY)
+  set(signature ${answers}/signed.rpmlintrc)
+else()
+  set(signature ${answers}/unsigned.rpmlintrc)
+endif()
+foreach(prefix package IN ZIP_LISTS prefixes rpms)
+  if(CATALOGO_RPMLINT)
+    add_test(NAME ${prefix}rpmlint
+      COMMAND ${CATALOGO_RPMLINT} -c ${answers}/rpmlint.toml -r ${signature} ${package})
+    # Any finding at all fails it, a warning as much as an error.
+    set_tests_properties(${prefix}rpmlint PROPERTIES FAIL_REGULAR_EXPRESSION "[1-9][0-9]* (errors|warnings)")
+  else()
+    catalogo_debian_hint(hint rpmlint)
+    catalogo_add_skipped(${prefix}rpmlint "rpmlint not found (${hint})")
+  endif()
+  if(CATALOGO_RPM_KEY)
+    add_test(NAME ${prefix}signature
+      COMMAND bash ${here}/check-rpm-signature.sh ${package} ${CATALOGO_RPM_KEY})
+  endif()
+endforeach()
 
 set(extracted ${work}/extracted)
 add_test(NAME rpm.extract COMMAND bash ${here}/extract-rpm.sh ${rpm} ${extracted})

@@ -4,14 +4,16 @@
 # for the test in a GnuPG home of its own, lasting two years, never
 # expiring, expiring in 30 days, or whose signing subkey expires in 30 days
 # while the primary key lasts; and a key of which only the public part is
-# there. A refusal names the key and its date.
+# there. They must be the keys that the packages carry (a folder of
+# FINGERPRINT.asc files): one of them missing there, another beside them, a
+# file named after another key, are refused too. A refusal names the key
+# and, for an expiry, its date.
 # usage: check-key-expiry.sh SOURCE
 set -euo pipefail
 check=$(realpath "$1")/cmake/check-keys.sh
 # GnuPG's agent listens on a socket in its home, whose path must be short.
 GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
 export GNUPGHOME
-trap 'gpgconf --kill all; rm -rf "$GNUPGHOME"' EXIT
 # A step that fails, making a key, says which.
 trap 'echo "FAILED: \"$BASH_COMMAND\" ended with status $?, line $LINENO"' ERR
 failed=0
@@ -42,22 +44,41 @@ make_key public-only 2y
 gpg --batch --quiet --yes --delete-secret-keys "$public_only" 2>/dev/null
 in_30_days=$(date -u -d '+30 days' +%Y-%m-%d)
 
+carried=$(mktemp -d)
+trap 'gpgconf --kill all; rm -rf "$GNUPGHOME" "$carried"' EXIT
+# The folder of the keys the packages carry: KEYS exported, one file each.
+carry() {
+    local key
+    rm -f "$carried"/*
+    for key; do gpg --batch --armor --export "$key" >"$carried/$key.asc"; done
+}
+
 cases=(
-    # keys                          refused saying (- for accepted)
-    "$lasting"                      -
-    "$forever"                      -
-    "$lasting $forever"             -
-    "$soon"                         "The key $soon of CATALOGO_GPG_KEY expires on $in_30_days, within 90 days"
-    "$lasting $soon"                "The key $soon of CATALOGO_GPG_KEY expires on $in_30_days"
-    "$subkey_soon"                  "The key $subkey_soon of CATALOGO_GPG_KEY expires on $in_30_days"
-    "$public_only"                  "The key $public_only of CATALOGO_GPG_KEY has no secret part"
-    "$lasting $forever $soon"       "names one key, or during a rotation two"
+    # keys                          carried            refused saying (- for accepted)
+    "$lasting"                      =                  -
+    "$forever"                      =                  -
+    "$lasting $forever"             =                  -
+    "$soon"                         =                  "The key $soon of CATALOGO_GPG_KEY expires on $in_30_days, within 90 days"
+    "$lasting $soon"                =                  "The key $soon of CATALOGO_GPG_KEY expires on $in_30_days"
+    "$subkey_soon"                  =                  "The key $subkey_soon of CATALOGO_GPG_KEY expires on $in_30_days"
+    "$public_only"                  =                  "The key $public_only of CATALOGO_GPG_KEY has no secret part"
+    "$lasting $forever $soon"       =                  "names one key, or during a rotation two"
+    "$lasting $forever"             "$lasting"         "are not the keys in force that the packages carry, $lasting"
+    "$lasting"                      "$lasting $forever" "are not the keys in force that the packages carry"
+    "$lasting"                      misnamed           "not the one its name gives"
 )
-while [ ${#cases[@]} -ge 2 ]; do
-    keys=${cases[0]} refusal=${cases[1]}
-    cases=("${cases[@]:2}")
+while [ ${#cases[@]} -ge 3 ]; do
+    keys=${cases[0]} held=${cases[1]} refusal=${cases[2]}
+    cases=("${cases[@]:3}")
     # shellcheck disable=SC2086
-    if output=$(bash "$check" $keys 2>&1); then
+    case $held in
+        =) carry $keys ;;
+        # The key of one fingerprint in the file of another.
+        misnamed) carry "$lasting" && mv "$carried/$lasting.asc" "$carried/$forever.asc" ;;
+        *) carry $held ;;
+    esac
+    # shellcheck disable=SC2086
+    if output=$(bash "$check" "$carried" $keys 2>&1); then
         if [ "$refusal" = - ]; then
             echo "accepted: $keys"
         else
