@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # The site of a release: one folder that the releaser copies, as it is, to
-# any static web host at the project's address, CATALOGO_REPOSITORY_URL.
+# any static web host at the project's address, debian/control's Homepage.
 #
 #   index.html               the page (cmake/make-page.py)
-#   releaser.asc, .gpg       the signing key, armoured and as a keyring
+#   releaser.asc, .gpg       the signing keys, armoured and as a keyring
 #   apt/, rpm/               the repositories (cmake/repository.sh), at the
-#                            addresses catalogo-cd.sources and .repo name
+#                            addresses that the keyring and release packages'
+#                            entries name
 #   downloads/VERSION/       each release's files, SHA256SUMS among them
+#   catalogo-cd-archive-keyring.deb, catalogo-cd-release.noarch.rpm
+#                            the newest keyring and release packages
 #
 # `make` lays out this release's files on top of PUBLISHED, the site as the
 # last release made it (- for none): earlier versions stay, in downloads/ and
 # in the repositories. A version published already must come with the same
-# files; else the release is refused. `sign` signs the repositories with a
-# key and exports that key; `address` writes the entries that name URL.
+# files; else the release is refused. `sign` signs the repositories with
+# the releaser's keys and exports them.
 #
 # usage: publish.sh make SITE DIST VERSION EPOCH PUBLISHED|-
 #        publish.sh sign SITE KEY [KEY]   (two during a rotation: both sign)
-#        publish.sh address SITE URL
 set -euo pipefail
 umask 022
 repository=$(dirname "$0")/repository.sh
+name=catalogo-cd
 
 make_site() {
     local site=$1 dist=$2 version=$3 epoch=$4 published=$5
@@ -45,6 +48,23 @@ make_site() {
     [ -f "${sources[0]}" ] || sources=()
     bash "$repository" make apt "$site/apt" "$epoch" "$from_apt" "$dist"/*.deb "${sources[@]}"
     bash "$repository" make dnf "$site/rpm" "$epoch" "$from_rpm" "$dist"/*.rpm
+    # The newest keyring and release packages under names of no version, for
+    # a user whose keys changed while they were away.
+    newest "$site"/downloads/*/$name-archive-keyring_*_all.deb >"$site/$name-archive-keyring.deb"
+    newest "$site"/downloads/*/$name-release-*.noarch.rpm >"$site/$name-release.noarch.rpm"
+}
+
+# The contents of the newest of the package files given, named
+# NAME_VERSION... or NAME-VERSION-...: sort -V orders the project's versions
+# as dpkg and rpm do.
+newest() {
+    local file
+    file=$(printf '%s\n' "$@" | sort -V | tail -n 1)
+    if [ ! -f "$file" ]; then
+        echo "publish.sh: no package $file" >&2
+        exit 1
+    fi
+    cat "$file"
 }
 
 sign_site() {
@@ -56,16 +76,10 @@ sign_site() {
     gpg --batch --yes --export "$@" >"$site/releaser.gpg"
 }
 
-address_site() {
-    local site=$1 url=${2%/}
-    bash "$repository" address apt "$site/apt" "$url/apt"
-    bash "$repository" address dnf "$site/rpm" "$url/rpm"
-}
-
 case ${1-} in
-make | sign | address) "$1_site" "${@:2}" ;;
+make | sign) "$1_site" "${@:2}" ;;
 *)
-    echo "usage: $0 make SITE DIST VERSION EPOCH PUBLISHED|- | sign SITE KEY [KEY] | address SITE URL" >&2
+    echo "usage: $0 make SITE DIST VERSION EPOCH PUBLISHED|- | sign SITE KEY [KEY]" >&2
     exit 2
     ;;
 esac

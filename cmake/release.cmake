@@ -12,22 +12,24 @@
 #            same bytes
 #   publish  the site, site/, on top of the last release's: the downloads,
 #            the apt and dnf repositories, the page; signed
-#   walk     the page in Chromium; the apt and dnf repositories walked as
-#            their users walk them, with the page's commands
+#   walk     the page in Chromium; the apt and RPM repositories walked as
+#            their users walk them with apt, dnf and zypper, with the page's
+#            commands, through a key rotation too
 #
 # usage: cmake -P cmake/release.cmake               every stage, in order
 #        cmake -DSTAGE=NAME -P cmake/release.cmake  one stage alone, again
 #
-# From the environment:
-#   CATALOGO_REPOSITORY_URL            the site's address, which the page and
-#                                      the repositories' entries name
+# The site's address is the project's, debian/control's Homepage, which the
+# page and the keyring and release packages' entries name. From the
+# environment:
 #   CATALOGO_PUBLISHED                 the site as the last release left it,
 #                                      which this one adds to (none: a first)
 #   CATALOGO_GPG_KEY                   the OpenPGP key that signs SHA256SUMS,
 #                                      the RPMs and the repositories; during
 #                                      a rotation two, the old one first,
 #                                      then the new one, which both sign
-#                                      all but the RPMs (the old one's)
+#                                      all but the RPMs (the old one's);
+#                                      the keys that packaging/keys/ holds
 #   CATALOGO_AUTHENTICODE_CERTIFICATE  the certificate (PEM) and private key that
 #   CATALOGO_AUTHENTICODE_KEY          sign the Windows executable and installer
 #   CATALOGO_AUTHENTICODE_CA           the root the certificate is checked against
@@ -80,9 +82,13 @@ if(DEFINED ENV{CATALOGO_GPG_KEY})
 endif()
 function(check_keys)
   if(keys)
-    run(bash cmake/check-keys.sh ${keys})
+    run(bash cmake/check-keys.sh packaging/keys ${keys})
   endif()
 endfunction()
+
+# The project's address, where the site is published.
+file(STRINGS "${source}/debian/control" url REGEX "^Homepage: " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Homepage: " "" url "${url}")
 
 # The release's version and date, as the build stage's trees gave them.
 macro(read_facts)
@@ -193,8 +199,8 @@ function(stage_publish)
   read_facts()
   # The site to publish, site/: this release's downloads and its
   # repositories on top of the site that the last release published, if the
-  # releaser names it (CATALOGO_PUBLISHED); the entries that name the site's
-  # address, CATALOGO_REPOSITORY_URL; the signatures; the page.
+  # releaser names it (CATALOGO_PUBLISHED); the signatures; the page, whose
+  # commands name the site's address.
   set(published -)
   if(DEFINED ENV{CATALOGO_PUBLISHED})
     set(published "$ENV{CATALOGO_PUBLISHED}")
@@ -202,21 +208,11 @@ function(stage_publish)
   else()
     message(STATUS "The repositories start empty: CATALOGO_PUBLISHED names no site of an earlier release.")
   endif()
-  set(url -)
-  if(DEFINED ENV{CATALOGO_REPOSITORY_URL})
-    set(url "$ENV{CATALOGO_REPOSITORY_URL}")
-  else()
-    message(STATUS "The site has no address, and the repositories no catalogo-cd.sources and "
-      "catalogo-cd.repo: CATALOGO_REPOSITORY_URL names none.")
-  endif()
   # A version published again must bring the same files, and the same
   # files give the same site: the check publishes dist/ again on top of the
   # site, before it is signed, and compares.
   run(bash cmake/publish.sh make "${site}" "${dist}" ${version} ${epoch} "${published}")
-  if(NOT url STREQUAL "-")
-    run(bash cmake/publish.sh address "${site}" "${url}")
-  endif()
-  run(bash tests/release/check-republish.sh "${site}" "${dist}" ${version} ${epoch} "${url}" "${published}"
+  run(bash tests/release/check-republish.sh "${site}" "${dist}" ${version} ${epoch} "${published}"
     "${work}/republish")
   if(keys)
     check_keys()
@@ -232,7 +228,7 @@ function(stage_publish)
       "CATALOGO_TIMESTAMP_URL names no time-stamping authority to timestamp them.")
   endif()
   run(/usr/bin/python3 cmake/make-page.py "${source}" "${site}" ${version} "${url}")
-  message(STATUS "The site to publish, as it is, at the address CATALOGO_REPOSITORY_URL: ${site}")
+  message(STATUS "The site to publish, as it is, at ${url}: ${site}")
 endfunction()
 
 function(stage_walk)
@@ -242,27 +238,30 @@ function(stage_walk)
       "(cmake -DSTAGE=publish -P cmake/release.cmake).")
   endif()
   # The page as a browser and its user meet it, its screenshots kept.
-  set(address)
-  if(DEFINED ENV{CATALOGO_REPOSITORY_URL})
-    set(address "$ENV{CATALOGO_REPOSITORY_URL}")
-  endif()
-  run(/usr/bin/python3 tests/site/check-page.py "${site}" "${work}/page" ${address})
+  run(/usr/bin/python3 tests/site/check-page.py "${site}" "${work}/page" "${url}")
   # The repositories as their users walk them, in throwaway roots, with the
   # next version published on top.
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(DEFINED ENV{CATALOGO_GPG_KEY} AND address AND uid STREQUAL "0")
+  if(keys AND uid STREQUAL "0")
     set(runner "${build}/default/tests/catalogo-cd-tests")
+    # The keyring and release packages of a key rotation after the next
+    # version, with a new key made for it, which the walks publish on top.
+    set(rotation "${work}/rotation")
+    run(bash tests/release/make-rotation.sh "${source}" ${version} "${build}" "${rotation}")
     # apt on each Debian release of the manifest, in a root of its own.
     manifest(releases debian)
     foreach(release IN LISTS releases)
       string(REGEX MATCH "^[^ ]+" suite "${release}")
       run(bash tests/release/check-apt-repository.sh "${site}" ${version} "${next}" "${work}/apt-${suite}"
-        "${runner}" ${suite})
+        "${runner}" ${suite} "${rotation}")
     endforeach()
-    run(bash tests/release/check-dnf-repository.sh "${site}" ${version} "${next}" "${work}/rpm-test" "${runner}")
+    run(bash tests/release/check-dnf-repository.sh "${site}" ${version} "${next}" "${work}/rpm-test" "${runner}"
+      "${rotation}")
+    run(bash tests/release/check-zypper-repository.sh "${site}" ${version} "${next}" "${work}/zypper"
+      "${runner}" "${rotation}")
   else()
-    message(STATUS "The repositories are not walked: that takes root (a throwaway root, chroot), "
-      "their address (CATALOGO_REPOSITORY_URL) and the key (CATALOGO_GPG_KEY).")
+    message(STATUS "The repositories are not walked: that takes root (a throwaway root, chroot) "
+      "and the keys (CATALOGO_GPG_KEY).")
   endif()
 endfunction()
 

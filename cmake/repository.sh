@@ -5,9 +5,10 @@
 # reinstall or return to. A file already published under the same name with
 # other bytes is refused: a version is never released again with other
 # content. Every date in the index is EPOCH, the changelog's, so that the same
-# packages give the same bytes. `address` writes the entry a user installs to
-# reach the repository at URL. `sign` signs the index with a key and exports
-# that key beside it, for the user's package manager to check the index with.
+# packages give the same bytes. `sign` signs the index with the releaser's
+# keys. The entries a user installs to reach a repository, and the keys they
+# check it with, come with the keyring package (apt) and the release package
+# (dnf), which the repositories hold too.
 #
 # apt: made by apt-ftparchive: the .debs and the source packages under
 # pool/, an index of each architecture's packages under
@@ -17,27 +18,23 @@
 # apt fetches the indices by their hash, from by-hash/SHA256/, which also keeps
 # the published indices, so that a client holding the last release's InRelease
 # still finds what it names after the upload. Signed inline (InRelease) and
-# detached (Release.gpg); the key is the keyring apt's Signed-By names,
-# catalogo-cd-archive-keyring.gpg. The entry is catalogo-cd.sources, for
-# /etc/apt/sources.list.d/.
+# detached (Release.gpg).
 #
 # dnf: made by createrepo_c: the RPMs under Packages/, and under repodata/
 # their metadata (primary, filelists and other, gzip-compressed) and
 # repomd.xml, which names it, its revision EPOCH; the metadata that the
 # published repomd.xml names stays beside it, for a client that read that one.
 # Signed detached and armored (repomd.xml.asc, which dnf checks with
-# repo_gpgcheck); the key, armored, is RPM-GPG-KEY-catalogo-cd, the file the
-# .repo's gpgkey names. The entry is catalogo-cd.repo, for /etc/yum.repos.d/.
+# repo_gpgcheck); the keys, armored, beside it, RPM-GPG-KEY-catalogo-cd, for
+# a downloaded RPM's check.
 #
 # usage: repository.sh make apt|dnf REPOSITORY EPOCH PUBLISHED|- PACKAGE...
-#        repository.sh address apt|dnf REPOSITORY URL
 #        repository.sh sign apt|dnf REPOSITORY KEY [KEY]   (each signs)
 #        repository.sh metadata dnf REPOSITORY   the files its repomd.xml names
 set -euo pipefail
 umask 022
 name=catalogo-cd
 suite=stable
-keyring=$name-archive-keyring.gpg
 key_file=RPM-GPG-KEY-$name
 
 # Copies PACKAGES into FOLDER, beside the published ones it may hold: one
@@ -122,17 +119,6 @@ make_apt() {
     mv Release "dists/$suite/Release"
 }
 
-address_apt() {
-    local repository=$1 url=$2
-    cat >"$repository/$name.sources" <<END
-Types: deb deb-src
-URIs: $url
-Suites: $suite
-Components: main
-Signed-By: /etc/apt/keyrings/$keyring
-END
-}
-
 # The options that sign with each of KEYS.
 signers() {
     local key
@@ -146,7 +132,6 @@ sign_apt() {
     local release=$repository/dists/$suite/Release
     gpg --batch --yes "${signers[@]}" --clearsign --output "${release%/*}/InRelease" "$release"
     gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$release.gpg" "$release"
-    gpg --batch --yes --export "$@" >"$repository/$keyring"
 }
 
 make_dnf() {
@@ -192,19 +177,6 @@ for location in ElementTree.parse(sys.argv[1]).iterfind("repo:data/repo:location
 END
 }
 
-address_dnf() {
-    local repository=$1 url=$2
-    cat >"$repository/$name.repo" <<END
-[$name]
-name=$name, a console catalogue of three CDs
-baseurl=$url
-enabled=1
-gpgcheck=1
-repo_gpgcheck=1
-gpgkey=${url%/}/$key_file
-END
-}
-
 sign_dnf() {
     local repository=$1 signers
     shift
@@ -221,10 +193,10 @@ metadata_dnf() {
 }
 
 case ${1-}.${2-} in
-make.apt | make.dnf | address.apt | address.dnf | sign.apt | sign.dnf | metadata.dnf) "$1_$2" "${@:3}" ;;
+make.apt | make.dnf | sign.apt | sign.dnf | metadata.dnf) "$1_$2" "${@:3}" ;;
 *)
     echo "usage: $0 make apt|dnf REPOSITORY EPOCH PUBLISHED|- PACKAGE..." \
-        "| address apt|dnf REPOSITORY URL | sign apt|dnf REPOSITORY KEY | metadata dnf REPOSITORY" >&2
+        "| sign apt|dnf REPOSITORY KEY [KEY] | metadata dnf REPOSITORY" >&2
     exit 2
     ;;
 esac

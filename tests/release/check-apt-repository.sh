@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
 # The signed apt repository of a release's site as a Debian user walks it,
 # running the page's own commands, in a throwaway Debian root of SUITE made by
-# mmdebstrap (not this machine's system), the site served over HTTP from
-# 127.0.0.1 and its page made for that address: the key and the .sources
-# file fetched and installed, the key's fingerprint shown, `apt update`,
-# `apt install catalogo-cd` and the transcripts against the installed
-# program; the debug symbols package, with which gdb names main.cpp and a
+# mmdebstrap (not this machine's system), the site served at the project's
+# address from this machine: the keyring package downloaded, its SHA-256
+# shown as the page gives it, installed, the keys' fingerprints shown,
+# `apt update`, `apt install catalogo-cd` and the transcripts against the
+# installed program; the debug symbols package, with which gdb names main.cpp and a
 # line of it; the arm64 index lists every arm64 version the site holds; the
 # next version (its packages made by the build with the patch number
 # raised), published on top of the site by the same steps and key, upgrades
-# it and the program says nothing different; every version stays listed, the
+# it, the keyring package too, and the program says nothing different;
+# every version stays listed, the
 # earlier one installs again over it, and a client that read the earlier
 # index finds its packages by hash; on the Debian release the release is
 # built on, `apt-get build-dep`, `apt-get source` and `dpkg-buildpackage`
 # build the released program byte for byte; `apt remove` and
-# `apt purge` leave no file behind; and apt refuses the repository signed by
+# `apt purge` leave no file behind, the repository's entry and keys gone
+# with the keyring package; and apt refuses the repository signed by
 # another key, with a byte of a Packages file or of a .deb changed,
 # unsigned, and holding the earlier index without the files it names.
 #
-# usage: check-apt-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER SUITE
+# Then a key rotation, the releases that follow the next one made by
+# make-rotation.sh into ROTATION: a user who set up the repository at
+# VERSION and only upgrades meets the release signed by the old key and a
+# new one, whose keyring package holds both, then the one signed by the new
+# key alone, whose keyring package holds it alone, and ends holding the new
+# key alone; a user who comes back only then is refused, as the page says,
+# and recovers with the page's one command; and the repository signed by
+# the old key alone, or serving a keyring package of another key signed by
+# that key, is refused.
+#
+# usage: check-apt-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER SUITE ROTATION
 # SITE is the release's, VERSION, made by cmake/publish.sh (on top of the
 # earlier releases' site, or of none: VERSION is the newest it holds) and
 # signed with CATALOGO_GPG_KEY (from GNUPGHOME); NEXT-DIST the next
@@ -28,6 +40,7 @@
 # the root as SUITE.tar, made already by tests/debian/root.sh.
 set -euo pipefail
 site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5") suite=$6
+rotation=$(realpath "$7")
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -62,8 +75,11 @@ fi
 fingerprint=$(gpg --batch --with-colons --fingerprint "$CATALOGO_GPG_KEY" 2>/dev/null |
     awk -F: '$1 == "fpr" { print $10; exit }')
 
+# The root reaches the site through the walk's proxy (proxy, set below).
+proxy=
 in_root() {
-    env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive chroot "$root" "$@"
+    env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive https_proxy="$proxy" \
+        chroot "$root" "$@"
 }
 
 SECONDS=0
@@ -92,6 +108,11 @@ forget() {
     rm -rf "$root"/var/lib/apt/lists/*
 }
 publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
+# The root's network: the walk's proxy, and its root certificate trusted
+# beside the system's (apt's TLS and curl read that file).
+echo "Acquire::https::Proxy \"$proxy\";" >"$root/etc/apt/apt.conf.d/90-proxy"
+mkdir -p "$root/etc/ssl/certs"
+cat "$ca" >>"$root/etc/ssl/certs/ca-certificates.crt"
 # A build's mounts in the root go with the walk, however it ends.
 trap 'kill $server; umount -l "$root/dev/pts" "$root/proc" 2>/dev/null || true' EXIT
 
@@ -114,16 +135,16 @@ apt_ok() {
     fi
 }
 
-# Runs the lines of commands given in the root, each as the user types it,
-# one whose sudo is the root's own user and who answers yes to every
-# question apt asks. Each must succeed with no warning; their output is
-# kept in output.
+# Runs the lines of commands given in the root, each as the user types it
+# in their home folder, one whose sudo is the root's own user and who
+# answers yes to every question apt asks. Each must succeed with no
+# warning; their output is kept in output.
 run_commands() {
     local line said
     output=
     while IFS= read -r line; do
         [ -n "$line" ] || continue
-        if ! said=$(in_root sh -c "${line//sudo /}" < <(yes) 2>&1) || grep -q '^[WE]:' <<<"$said"; then
+        if ! said=$(in_root sh -c "cd && ${line//sudo /}" < <(yes) 2>&1) || grep -q '^[WE]:' <<<"$said"; then
             echo "$said"
             fail "the page's command did not succeed cleanly: $line"
             return 1
@@ -147,14 +168,20 @@ both_at() {
     transcripts "$version"
 }
 
-# The page's apt section: adding the repository and installing; upgrading;
-# the debug symbols; an earlier version; removing.
-page_blocks debian-and-ubuntu-the-apt-repository 6
-add=${blocks[0]} upgrade=${blocks[1]} dbgsym=${blocks[2]} earlier=${blocks[3]} from_source=${blocks[4]}
-remove=${blocks[5]}
+# The page's apt section: adding the repository with the keyring package,
+# and installing; upgrading; recovering from a rotation missed; the debug
+# symbols; an earlier version; building
+# from the source package; removing.
+page_blocks debian-and-ubuntu-the-apt-repository 7
+add=${blocks[0]} upgrade=${blocks[1]} recover=${blocks[2]} dbgsym=${blocks[3]} earlier=${blocks[4]}
+from_source=${blocks[5]} remove=${blocks[6]}
 
+keyring=catalogo-cd-archive-keyring_${version}_all.deb
+keyring_sum=$(sha256sum <"$site/downloads/$version/$keyring" | cut -d' ' -f1)
 before=$(snapshot)
 run_commands "$add"
+grep -qF "$keyring_sum  $keyring" <<<"$output" ||
+    fail "sha256sum does not show the keyring package's SHA-256, $keyring_sum: $output"
 grep -qF "$fingerprint" <<<"$output" ||
     fail "gpg --show-keys does not show the release's key, $fingerprint: $output"
 run_commands "$dbgsym"
@@ -162,8 +189,8 @@ both_at "$version" "apt install"
 line=$(in_root gdb -batch -ex 'info line main' /usr/bin/catalogo-cd 2>&1)
 [[ $line =~ ^Line\ [0-9]+\ of\ \"[^\"]*main\.cpp\" ]] ||
     fail "gdb with catalogo-cd-dbgsym does not find main() in main.cpp: $line"
-passed "installed $version with the page's commands, the key $fingerprint: the transcripts pass;" \
-    "gdb: $line"
+passed "installed $version with the page's commands, the keyring package's SHA-256 $keyring_sum," \
+    "the key $fingerprint: the transcripts pass; gdb: $line"
 
 # The arm64 index, with arm64 a foreign architecture of the root: every
 # arm64 version of the site, the newest the candidate.
@@ -184,7 +211,10 @@ in_root dpkg --remove-architecture arm64
 serve "$next"
 run_commands "$upgrade"
 both_at "$next_version" "apt upgrade"
-passed "upgraded to $next_version: the transcripts pass"
+[ "$(installed_version catalogo-cd-archive-keyring)" = "$next_version" ] ||
+    fail "apt upgrade left catalogo-cd-archive-keyring at" \
+        "$(installed_version catalogo-cd-archive-keyring), not $next_version"
+passed "upgraded to $next_version, the keyring package too: the transcripts pass"
 
 # The earlier versions stay in the repository: apt lists each of the site's
 # and the next, from the repository (priority 500), and installs the
@@ -210,8 +240,8 @@ if apt_ok update; then
 fi
 passed "a client holding the published InRelease fetches its indices by hash from the next site"
 
-# Removed, then purged, with the repository and its key: no file of the
-# packages stays, and the root is as before.
+# Removed, then purged, with the keyring package, the repository's entry
+# and keys: no file of the packages stays, and the root is as before.
 files=$(in_root dpkg -L catalogo-cd catalogo-cd-dbgsym 2>/dev/null | sort -u || true)
 run_commands "$(head -n 1 <<<"$remove")"
 left=$(while read -r file; do
@@ -227,8 +257,9 @@ else
     cat "$scratch/purge.diff"
     fail "the root differs from before the install after the page's removal"
 fi
-# The repository added again, for the faults below.
-run_commands "$(grep -vE '^(sudo apt|gpg) ' <<<"$add")"
+# The repository added again, for the faults below: all but the program's
+# install, the last line.
+run_commands "$(sed '$d' <<<"$add")"
 
 # The source package, fetched and built with the page's commands, in a
 # folder that apt's own user may write to as a user's home is, with
@@ -329,5 +360,82 @@ faults=(
     'racing, with no by-hash/ indices'     published_index_without_by_hash  update  'Hash Sum mismatch|File has unexpected size|404'
 )
 check_refusals "${faults[@]}"
+
+# The key rotation.
+publish_rotation "$rotation"
+keyring_file=$root/usr/share/keyrings/catalogo-cd-archive-keyring.gpg
+# From nothing of the walk's, the repository set up at VERSION.
+set_up_afresh() {
+    in_root apt-get purge -y catalogo-cd catalogo-cd-dbgsym catalogo-cd-archive-keyring >/dev/null 2>&1 || true
+    serve "$published"
+    run_commands "$add"
+}
+# After STEP, the keyring package is at VERSION and holds KEYS alone.
+keyring_at() {
+    local version=$1 step=$2 keys
+    shift 2
+    keys=$(printf '%s\n' "$@" | sort)
+    [ "$(installed_version catalogo-cd-archive-keyring)" = "$version" ] ||
+        fail "$step left catalogo-cd-archive-keyring at $(installed_version catalogo-cd-archive-keyring), not $version"
+    [ "$(keys_in "$keyring_file")" = "$keys" ] ||
+        fail "after $step the keyring holds [$(keys_in "$keyring_file" | tr '\n' ' ')], not [${keys//$'\n'/ }]"
+}
+set_up_afresh
+keyring_at "$version" "the set-up" "$old_key"
+serve "$next"
+run_commands "$upgrade"
+serve "$both_site"
+run_commands "$upgrade"
+keyring_at "$both_version" "the upgrade to the release signed by both keys" "$old_key" "$new_key"
+serve "$new_site"
+run_commands "$upgrade"
+keyring_at "$new_version" "the upgrade to the release signed by the new key" "$new_key"
+passed "a user who only upgrades, through the rotation: the keyring package at $both_version holds" \
+    "$old_key and $new_key, at $new_version $new_key alone, which the machine ends holding"
+
+# A user who comes back after the rotation: apt says what the page says
+# it says, and the page's one command recovers them.
+set_up_afresh
+serve "$new_site"
+said=$(in_root apt-get update 2>&1 || true)
+if grep -qE "NO_PUBKEY ${new_key: -16}|Missing key $new_key" <<<"$said" && grep -q 'is not signed' <<<"$said"; then
+    echo "a user back after the rotation is told: $(grep -m1 -E 'NO_PUBKEY|Missing key' <<<"$said")"
+else
+    echo "$said"
+    fail "apt update does not say the new key is missing and the repository not signed, as the page does"
+fi
+run_commands "$recover"
+run_commands "$upgrade"
+keyring_at "$new_version" "the page's command to recover" "$new_key"
+passed "the page's command recovers them: the keyring package at $new_version, $new_key alone"
+
+# What apt must refuse once the machine holds the new key alone: the
+# repository signed by the old key alone; a keyring package of another
+# key, published with its indices signed by that key.
+published=$new_site
+old_key_signs() {
+    GNUPGHOME=$rotation_home bash "$publish" sign "$scratch/variant" "$old_key"
+}
+keyring_of_another_key() {
+    local forged=$scratch/forged package=$scratch/forged-package forged_version=${new_version%.*}.$((${new_version##*.} + 1))
+    rm -rf "$forged" "$package"
+    mkdir -p "$forged"
+    dpkg-deb -R "$new_dist/catalogo-cd-archive-keyring_${new_version}_all.deb" "$package"
+    GNUPGHOME=$gnupg gpg --batch --export 'Another key' >"$package/usr/share/keyrings/catalogo-cd-archive-keyring.gpg"
+    sed -i "s/^Version: .*/Version: $forged_version/" "$package/DEBIAN/control"
+    (cd "$package" && find usr etc -type f -exec md5sum {} + >DEBIAN/md5sums)
+    dpkg-deb --root-owner-group -b "$package" "$forged/catalogo-cd-archive-keyring_${forged_version}_all.deb" >/dev/null
+    (cd "$forged" && sha256sum -- * >SHA256SUMS)
+    bash "$publish" make "$scratch/variant" "$forged" "$forged_version" "$epoch" "$new_site"
+    GNUPGHOME=$gnupg bash "$publish" sign "$scratch/variant" 'Another key'
+}
+faults=(
+    # the repository...                                 made by                 refused at  saying
+    'signed by the old key alone'                        old_key_signs           update      'NO_PUBKEY|Missing key|is not signed'
+    'serving a keyring package of another key, signed by it'  keyring_of_another_key  update  'NO_PUBKEY|Missing key|is not signed'
+)
+check_refusals "${faults[@]}"
+[ "$(keys_in "$keyring_file")" = "$new_key" ] ||
+    fail "after the refusals the keyring holds [$(keys_in "$keyring_file" | tr '\n' ' ')], not $new_key alone"
 
 exit "$failed"

@@ -2,24 +2,34 @@
 # The signed dnf repository of a release's site as a Fedora or RHEL user
 # walks it, running the page's own commands, in an empty root that dnf
 # fills (--installroot, with a configuration, .repo folder and cache of its
-# own: nothing of this machine's), the site served over HTTP from 127.0.0.1
-# and its page made for that address: catalogo-cd.repo fetched into the
-# root's /etc/yum.repos.d, `dnf install catalogo-cd` importing the key the
-# .repo names, as a user who answers yes to the fingerprint it shows,
+# own: nothing of this machine's), the site served at the project's address
+# from this machine: the release package installed from its download, then
+# `dnf install catalogo-cd` importing the key its .repo names, as a user who
+# answers yes to the fingerprint it shows,
 # `rpm -V` clean, the man pages where man looks and the transcripts against
 # the installed program; the next version (its RPMs made and signed by the
 # build with the patch number raised), published on top of the site by the
-# same steps and key, upgrades it with no new key asked for; dnf lists
+# same steps and key, upgrades it and the release package with no new key
+# asked for; dnf lists
 # every version the site holds and the next; `dnf downgrade` returns to the
-# earlier version, kept; `dnf remove` leaves the root as it was; a client
+# earlier version, kept; `dnf remove`, the release package too, leaves the
+# root as it was; a client
 # that read the earlier repomd.xml still finds the metadata it names, and
 # the earlier version installs by its name; and dnf refuses a package
 # signed by another key, a package with a byte changed, and a repomd.xml
-# changed, signed by another key (its key file the release's, or that
-# key's, whose import the user declines), unsigned, or naming metadata that
-# is gone.
+# changed, signed by another key (the site's key file the release's, or
+# that key's: the user's keys are the release package's), unsigned, or
+# naming metadata that is gone.
 #
-# usage: check-dnf-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER
+# Then a key rotation, the releases that follow the next one made by
+# make-rotation.sh into ROTATION: a user who set up the repository at
+# VERSION and only upgrades meets the release signed by the old key and a
+# new one, whose release package holds both, then the one signed by the new
+# key alone, whose release package holds it alone, and dnf imports the new
+# key; a user who comes back only then is refused, as the page says, and
+# recovers with the page's one command.
+#
+# usage: check-dnf-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER ROTATION
 # SITE is the release's, VERSION, made by cmake/publish.sh (on top of the
 # earlier releases' site, or of none: VERSION is the newest it holds) and
 # signed with CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same
@@ -29,6 +39,7 @@
 set -euo pipefail
 umask 022
 site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5")
+rotation=$(realpath "$6")
 here=$(cd "$(dirname "$0")" && pwd)
 sign_rpm=$here/../../cmake/sign-rpm.sh
 name=catalogo-cd
@@ -65,9 +76,13 @@ query() {
 # dnf reads the root's configuration and .repo files, named by paths of this
 # machine, and keeps its cache (the metadata's keyring too), history and logs
 # in the root: a cachedir given here would be this machine's folder. No file
-# there names a release: --releasever gives one, which no .repo uses.
+# there names a release: --releasever gives one, which no .repo uses. A
+# key's file:// address is read from this machine's /etc, not the root's:
+# dnf runs with the root's /etc/pki in place of this machine's, in a mount
+# of its own, on a copy of this machine's /etc (made below).
 dnf_root() {
-    clean_env dnf --installroot="$root" --releasever=40 --config="$root/etc/dnf/dnf.conf" \
+    clean_env unshare --mount sh -c 'mount --bind "$0" /etc && exec "$@"' "$scratch/etc" \
+        dnf --installroot="$root" --releasever=40 --config="$root/etc/dnf/dnf.conf" \
         --setopt=reposdir="$root/etc/yum.repos.d" --noplugins "$@"
 }
 
@@ -98,6 +113,7 @@ fi
 next_version=$(for rpm in "$next_dist"/*.rpm; do query '%{VERSION}\n' "$rpm"; done | sort -u)
 package=$(package_of "$version")
 next_package=$(package_of "$next_version")
+release_package=$site/downloads/$version/$name-release-$version-1.noarch.rpm
 if [ -z "$package" ] || [ -z "$next_package" ]; then
     echo "FAILED: no $(uname -m) package of $version in $site/rpm/Packages and of [$next_version] in $next_dist"
     exit 1
@@ -127,9 +143,10 @@ created=$(gpg --batch --with-colons --list-keys "$CATALOGO_GPG_KEY" 2>/dev/null 
     awk -F: '$1 == "pub" { print $6; exit }')
 
 # The root as dnf finds it on a new system: Fedora's dnf.conf, the folders
-# that its filesystem package owns (those holding the package's files which
-# the package does not own, and where dnf and rpm keep their records), and
-# the .repo folder.
+# that its filesystem package owns (those holding the packages' files which
+# the packages do not own, and where dnf and rpm keep their records), and
+# the .repo folder. Its network is the walk's proxy, and its root
+# certificate beside the system's, for dnf alone: the root has no curl.
 mkdir -p "$root/etc/dnf" "$root/etc/yum.repos.d"
 cat >"$root/etc/dnf/dnf.conf" <<END
 [main]
@@ -139,7 +156,7 @@ clean_requirements_on_remove=True
 best=False
 skip_if_unavailable=True
 END
-files=$(query '[%{FILENAMES}\n]' "$package")
+files=$(query '[%{FILENAMES}\n]' "$package"; query '[%{FILENAMES}\n]' "$release_package")
 while read -r file; do
     while file=${file%/*} && [ -n "$file" ]; do
         grep -qxF "$file" <<<"$files" || echo "$root$file"
@@ -152,6 +169,10 @@ forget() {
     dnf_root --quiet clean metadata packages >/dev/null
 }
 publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
+printf '%s\n' "proxy=$proxy" "sslcacert=$ca" >>"$root/etc/dnf/dnf.conf"
+cp -a /etc "$scratch/etc"
+rm -rf "$scratch/etc/pki"
+ln -s "$root/etc/pki" "$scratch/etc/pki"
 # The server, and the agents that gpg starts for dnf's keyrings in the root.
 stop() {
     kill "$server"
@@ -216,11 +237,12 @@ run_commands() {
     done <<<"$1"
 }
 
-# The page's RPM section: adding the repository and installing; upgrading;
-# an earlier version; removing; then zypper's and a downloaded RPM's, which
-# this root cannot run.
-page_blocks fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository 6
-add=${blocks[0]} upgrade=${blocks[1]} earlier=${blocks[2]} remove=${blocks[3]}
+# The page's RPM section: adding the repository with the release package,
+# and installing; upgrading; recovering from a rotation missed; an earlier
+# version; removing; then zypper's (check-zypper-repository.sh) and a
+# downloaded RPM's.
+page_blocks fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository 10
+add=${blocks[0]} upgrade=${blocks[1]} recover=${blocks[2]} earlier=${blocks[3]} remove=${blocks[4]}
 
 installed() {
     rpm_root -q "$name" 2>&1 || true
@@ -250,13 +272,11 @@ mark=$failures
 # checks the packages. A user answers yes once the fingerprint shown is the
 # one the page gives; the fingerprints are checked here.
 run_commands "$add"
-grep -qF "$fingerprint" <<<"$output" ||
-    fail "gpg --show-keys does not show the release's key, $fingerprint: $output"
 shown=$(grep -E '^ (Fingerprint|From) *:' <<<"$output" || true)
 spaced=$(sed 's/.\{4\}/& /g; s/ $//' <<<"$fingerprint")
-expected=$(printf ' Fingerprint: %s\n From       : %s\n' "$spaced" "$url/rpm/$key_file" "$spaced" "$url/rpm/$key_file")
+expected=$(printf ' Fingerprint: %s\n From       : %s\n' "$spaced" "/etc/pki/rpm-gpg/$key_file" "$spaced" "/etc/pki/rpm-gpg/$key_file")
 [ "$shown" = "$expected" ] ||
-    fail "dnf did not import the release's key, from $url/rpm/$key_file, for repomd.xml and for the packages: [$shown]"
+    fail "dnf did not import the release's key, from /etc/pki/rpm-gpg/$key_file, for repomd.xml and for the packages: [$shown]"
 key=$(rpm_root -q gpg-pubkey 2>&1 || true)
 [ "$key" = "gpg-pubkey-$(tr 'A-F' 'a-f' <<<"${fingerprint: -8}")-$(printf %x "$created")" ] ||
     fail "rpm's database in the root holds [$key], not the release's key $fingerprint"
@@ -278,7 +298,11 @@ if run_commands "$upgrade"; then
         fail "dnf upgrade asked for a key again: $(grep -A3 '^Importing GPG key' <<<"$output")"
 fi
 installed_as "$next_package" "$next_version" "dnf upgrade"
-passed "upgraded to $next_version: rpm -q says $(installed); rpm -V clean, the transcripts pass"
+release=$(rpm_root -q "$name-release" 2>&1 || true)
+[ "$release" = "$name-release-$next_version-1.noarch" ] ||
+    fail "after dnf upgrade, rpm -q says [$release], not $name-release-$next_version-1.noarch"
+passed "upgraded to $next_version, the release package too: rpm -q says $(installed); rpm -V clean," \
+    "the transcripts pass"
 
 # The earlier versions stay in the repository: dnf lists each of the site's
 # and the next, of both architectures.
@@ -302,16 +326,16 @@ if ! diff -u <(echo "$before") <(snapshot) >"$scratch/remove.diff"; then
     cat "$scratch/remove.diff"
     fail "the root differs from before the install after the page's removal"
 fi
-passed "removed, the repository too: the root is as before"
+passed "removed, the release package and so the repository too: the root is as before"
 
 # The repository added again. A client that read the published repomd.xml
 # just before the upload finds the metadata it names in the next site, and
 # the earlier version installs by its name.
-run_commands "$(grep -vE '^(sudo dnf|curl .*\| *gpg) ' <<<"$add")"
+run_commands "$(head -n 1 <<<"$add")"
 racing rpm repodata/repomd.xml repodata/repomd.xml.asc
 run_commands "$(tail -n +2 <<<"$earlier")"
 installed_as "$package" "$version" "dnf install with the published repomd.xml"
-run_commands "$(head -n 1 <<<"$remove")"
+dnf_ok -y remove "$name"
 passed "a client holding the published repomd.xml finds its metadata in the next site;" \
     "$version installs by its name"
 
@@ -331,7 +355,6 @@ packages_signed_by_another_key() {
     GNUPGHOME=$gnupg quietly bash "$sign_rpm" 'Another key' "$epoch" "$scratch"/other-rpms/*.rpm
     bash "$repository_script" make dnf "$scratch/variant/rpm" "$epoch" - "$scratch"/other-rpms/*.rpm
     bash "$repository_script" sign dnf "$scratch/variant/rpm" $CATALOGO_GPG_KEY
-    bash "$repository_script" address dnf "$scratch/variant/rpm" "$url/rpm"
 }
 package_changed() {
     flip_byte "$scratch/variant/rpm/Packages/$(basename "$package")"
@@ -391,5 +414,75 @@ faults=(
     'racing, with its named metadata gone'        published_repomd_without_its_metadata  yes  'Status code: 404|Cannot download|Failed to download metadata'
 )
 check_refusals "${faults[@]}"
+
+# The key rotation.
+publish_rotation "$rotation"
+# From nothing of the walk's but the keys rpm and dnf hold, the repository
+# set up at VERSION.
+set_up_afresh() {
+    dnf_root --quiet -y remove "$name" "$name-release" >/dev/null 2>&1 || true
+    serve "$published"
+    run_commands "$add"
+}
+# After STEP, the release package is at VERSION and its key file holds KEYS
+# alone.
+release_at() {
+    local version=$1 step=$2 keys release
+    shift 2
+    keys=$(printf '%s\n' "$@" | sort)
+    release=$(rpm_root -q "$name-release" 2>&1 || true)
+    [ "$release" = "$name-release-$version-1.noarch" ] ||
+        fail "after $step, rpm -q says [$release], not $name-release-$version-1.noarch"
+    [ "$(keys_in "$root/etc/pki/rpm-gpg/$key_file")" = "$keys" ] ||
+        fail "after $step the key file holds [$(keys_in "$root/etc/pki/rpm-gpg/$key_file" | tr '\n' ' ')]," \
+            "not [${keys//$'\n'/ }]"
+}
+# rpm's name of KEY, as dnf imports it.
+pubkey() {
+    local created
+    created=$(GNUPGHOME=$rotation_home gpg --batch --with-colons --list-keys "$1" 2>/dev/null |
+        awk -F: '$1 == "pub" { print $6; exit }')
+    echo "gpg-pubkey-$(tr 'A-F' 'a-f' <<<"${1: -8}")-$(printf %x "$created")"
+}
+set_up_afresh
+release_at "$version" "the set-up" "$old_key"
+serve "$next"
+run_commands "$upgrade"
+serve "$both_site"
+run_commands "$upgrade"
+release_at "$both_version" "the upgrade to the release signed by both keys" "$old_key" "$new_key"
+serve "$new_site"
+run_commands "$upgrade"
+release_at "$new_version" "the upgrade to the release signed by the new key" "$new_key"
+keys=$(rpm_root -q gpg-pubkey 2>&1 || true)
+grep -qx "$(pubkey "$new_key")" <<<"$keys" ||
+    fail "after the rotation rpm's database holds [${keys//$'\n'/ }], not the new key $(pubkey "$new_key")"
+passed "a user who only upgrades, through the rotation: the release package at $both_version holds" \
+    "$old_key and $new_key, at $new_version $new_key alone, which dnf imported; rpm -q gpg-pubkey:" \
+    "${keys//$'\n'/ }"
+
+# A user who comes back after the rotation, who never held the new key:
+# dnf says what the page says it says, and the page's one command recovers
+# them.
+rpm_root -e "$(pubkey "$new_key")"
+for keyring in "$root"/var/cache/dnf/*/pubring; do
+    if [ -d "$keyring" ]; then gpgconf --homedir "$keyring" --kill all; fi
+done
+rm -rf "$root"/var/cache/dnf/*/pubring
+set_up_afresh
+serve "$new_site"
+said=$(dnf_root -y upgrade 2>&1 || true)
+if grep -q 'repomd.xml GPG signature verification error' <<<"$said"; then
+    echo "a user back after the rotation is told: $(grep -m1 'repomd.xml GPG signature verification error' <<<"$said")"
+else
+    echo "$said"
+    fail "dnf upgrade does not say the repository's signature is bad, as the page does"
+fi
+run_commands "$recover"
+run_commands "$upgrade"
+release_at "$new_version" "the page's command to recover" "$new_key"
+grep -qx "$(pubkey "$new_key")" <<<"$(rpm_root -q gpg-pubkey 2>&1 || true)" ||
+    fail "after the page's command to recover, rpm's database lacks the new key $(pubkey "$new_key")"
+passed "the page's command recovers them: the release package at $new_version, $new_key alone, imported"
 
 exit "$failed"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The site's making repeats, and a version is never released again with
 # other content. SITE is the release's site before it is signed, made of
-# DIST (VERSION, EPOCH, the address URL or -) on top of PUBLISHED (or -):
+# DIST (VERSION, EPOCH) on top of PUBLISHED (or -):
 # - DIST published on top of PUBLISHED once more gives SITE, byte for byte;
 # - DIST published on top of SITE is accepted, and leaves its downloads,
 #   packages and indices as they were (the metadata that SITE kept of
@@ -9,9 +9,9 @@
 # - DIST with a byte of a package changed, its SHA256SUMS made again, is
 #   refused by the downloads' check, and a package changed behind an
 #   unchanged SHA256SUMS, by the repository's own.
-# usage: check-republish.sh SITE DIST VERSION EPOCH URL|- PUBLISHED|- SCRATCH
+# usage: check-republish.sh SITE DIST VERSION EPOCH PUBLISHED|- SCRATCH
 set -euo pipefail
-site=$1 dist=$2 version=$3 epoch=$4 url=$5 published=$6 scratch=$7
+site=$1 dist=$2 version=$3 epoch=$4 published=$5 scratch=$6
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -57,8 +57,7 @@ while [ ${#cases[@]} -ge 4 ]; do
     rm -rf "$scratch/dist" "$scratch/site"
     cp -a "$dist" "$scratch/dist"
     "$make" "$scratch/dist"
-    if bash "$publish" make "$scratch/site" "$scratch/dist" "$version" "$epoch" "$base" >"$scratch/log" 2>&1 &&
-        { [ "$url" = - ] || bash "$publish" address "$scratch/site" "$url" >>"$scratch/log" 2>&1; }; then
+    if bash "$publish" make "$scratch/site" "$scratch/dist" "$version" "$epoch" "$base" >"$scratch/log" 2>&1; then
         if [ "$outcome" != whole ] && [ "$outcome" != kept ]; then
             fail "the release $what was published again $on"
         elif ! "$outcome"; then

@@ -2,11 +2,11 @@
 # The site of an earlier release, as CI publishes it for the release to go
 # on top of (CATALOGO_PUBLISHED), so that the walks meet repositories that
 # hold several versions: each package tree's packages at the earlier
-# version, which its tests made, published, signed with CATALOGO_GPG_KEY and
-# addressed as the release's own site is.
-# usage: publish-earlier.sh BUILD SITE URL
+# version, which its tests made, published and signed with CATALOGO_GPG_KEY
+# as the release's own site is.
+# usage: publish-earlier.sh BUILD SITE
 set -euo pipefail
-build=$1 site=$2 url=$3
+build=$1 site=$2
 source_tree=$(cd "$(dirname "$0")/../.." && pwd)
 dist=$(mktemp -d)
 trap 'rm -rf "$dist"' EXIT
@@ -21,6 +21,5 @@ version=$(dpkg-deb -f "${debs[0]}" Version)
 (cd "$dist" && sha256sum -- * >SHA256SUMS)
 epoch=$(dpkg-parsechangelog -l "$source_tree/debian/changelog" -STimestamp)
 bash "$source_tree/cmake/publish.sh" make "$site" "$dist" "$version" "$epoch" -
-bash "$source_tree/cmake/publish.sh" address "$site" "$url"
 bash "$source_tree/cmake/publish.sh" sign "$site" $CATALOGO_GPG_KEY
 echo "The site of version $version: $site"

@@ -1,7 +1,7 @@
 # What the repositories' user-path tests share, sourced by them once they
 # set here, scratch and root: the failures' count, the transcripts against
-# the installed program, the local web server, the sites it serves and the
-# page's commands, the order of versions, the faulty copies of a site and
+# the installed program, the site served at its address from this machine,
+# the sites it serves and the page's commands, the order of versions, the faulty copies of a site and
 # the loop that tries them, and another signing key.
 # A test defines forget, which clears what its package manager kept of the
 # repository it was last served, and attempt (check_refusals says what).
@@ -25,29 +25,42 @@ transcripts() {
         { cat "$scratch/run.log"; fail "the installed program $1 fails the transcripts"; }
 }
 
-# Serves, over HTTP on 127.0.0.1 from a free port, a folder whose link NAME
-# points at REPOSITORY, so that serve can point it at another; sets url, the
-# repository's address, and server, and waits until it answers.
+# Serves the site at the project's address from this machine, as a proxy
+# on 127.0.0.1 (serve.py) serves it to the machines behind it: the root's
+# apt, curl and dnf reach the address through it, over TLS, under a
+# certificate for the address's host that a root of the walk's own issues.
+# The site is a link, NAME, which serve points at REPOSITORY, and at another
+# later. Sets url, the site's address; proxy, the proxy's; ca, the file of
+# the walk's root certificate; and server; and waits until the site answers.
 start_server() {
-    local name=$1 repository=$2 port
+    local name=$1 repository=$2 port tls=$scratch/tls host
     link=$scratch/www/$name
-    mkdir -p "$scratch/www"
+    mkdir -p "$scratch/www" "$tls"
     serve "$repository"
-    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    python3 -m http.server --bind 127.0.0.1 --directory "$scratch/www" "$port" >"$scratch/http.log" 2>&1 &
+    url=$(sed -n 's/^Homepage: //p' "$source_tree/debian/control")
+    host=${url#https://}
+    host=${host%%/*}
+    ca=$tls/ca.pem
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$tls/ca.key" -out "$ca" -days 2 \
+        -subj "/CN=Throwaway walk root" -addext basicConstraints=critical,CA:TRUE \
+        -addext keyUsage=critical,keyCertSign 2>/dev/null
+    openssl req -newkey rsa:2048 -nodes -keyout "$tls/host.key" -out "$tls/host.csr" \
+        -subj "/CN=$host" 2>/dev/null
+    printf '%s\n' "subjectAltName=DNS:$host" basicConstraints=CA:FALSE extendedKeyUsage=serverAuth \
+        >"$tls/host.ext"
+    openssl x509 -req -in "$tls/host.csr" -CA "$ca" -CAkey "$tls/ca.key" -CAcreateserial -days 2 \
+        -extfile "$tls/host.ext" -out "$tls/host.pem" 2>/dev/null
+    python3 "$here/serve.py" "$link" "$host" "$tls/host.pem" "$tls/host.key" \
+        >"$scratch/port" 2>"$scratch/http.log" &
     server=$!
-    url=http://127.0.0.1:$port/$name
-    python3 - "$url/" <<'END' || { kill "$server"; return 1; }
-import sys, time, urllib.request
-for _ in range(50):
-    try:
-        urllib.request.urlopen(sys.argv[1])
-        break
-    except OSError:
-        time.sleep(0.1)
-else:
-    sys.exit("the web server does not answer at " + sys.argv[1])
-END
+    for _ in $(seq 50); do
+        port=$(cat "$scratch/port")
+        [ -z "$port" ] || break
+        sleep 0.1
+    done
+    proxy=http://127.0.0.1:$port
+    curl -fsS --proxy "$proxy" --cacert "$ca" -o /dev/null "$url/" ||
+        { kill "$server"; echo "FAILED: the site does not answer at $url through $proxy"; return 1; }
 }
 
 # The server gives FOLDER in place of the repository it gave, which the
@@ -61,22 +74,39 @@ source_tree=$(cd "$here/../.." && pwd)
 publish=$source_tree/cmake/publish.sh
 
 # The release's SITE as its users meet it, and the next release on top of
-# it: a copy of SITE, VERSION, served from here and addressed to this
-# server, its page made again for that address; and the site of the next
-# version, published on top of it, of NEXT-DIST, by the same steps and key.
-# Sets published and next, the two sites; url, their address; and page,
-# the published site's page, whose commands the test runs.
+# it: a copy of SITE, VERSION, served at the project's address; and the site
+# of the next version, published on top of it, of NEXT-DIST, by the same
+# steps and keys. Sets published and next, the two sites; url, their
+# address; and page, the published site's page, whose commands the test
+# runs.
 publish_sites() {
     local site=$1 next_dist=$2 version=$3 next_version=$4 epoch=$5
     published=$scratch/published next=$scratch/next
     cp -a "$site" "$published"
     start_server site "$published"
-    bash "$publish" address "$published" "$url"
-    /usr/bin/python3 "$source_tree/cmake/make-page.py" "$source_tree" "$published" "$version" "$url"
     page=$published/index.html
     bash "$publish" make "$next" "$next_dist" "$next_version" "$epoch" "$published"
     bash "$publish" sign "$next" $CATALOGO_GPG_KEY
-    bash "$publish" address "$next" "$url"
+}
+
+# The releases of a key rotation that follow the next site, made by
+# make-rotation.sh into ROTATION, published one on top of the other as a
+# release does: both, signed by the old key and the new one, and new, by
+# the new key alone. Sets both_site and new_site, and what rotation.env
+# names.
+publish_rotation() {
+    source "$1/rotation.env"
+    both_site=$scratch/both new_site=$scratch/new
+    bash "$publish" make "$both_site" "$both_dist" "$both_version" "$epoch" "$next"
+    GNUPGHOME=$rotation_home bash "$publish" sign "$both_site" "$old_key" "$new_key"
+    bash "$publish" make "$new_site" "$new_dist" "$new_version" "$epoch" "$both_site"
+    GNUPGHOME=$rotation_home bash "$publish" sign "$new_site" "$new_key"
+}
+
+# The fingerprints of the keys that the keyring FILE holds, a line each, in
+# order.
+keys_in() {
+    gpg --batch --with-colons --show-keys "$1" 2>/dev/null | awk -F: '$1 == "pub" { getline; print $10 }' | sort
 }
 
 # The blocks of commands of the page's section ID, into blocks; COUNT of them.

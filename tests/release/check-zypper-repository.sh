@@ -1,0 +1,267 @@
+#!/usr/bin/env bash
+# The signed RPM repository of a release's site as an openSUSE user walks it
+# with zypper, running the page's own commands, in an empty root that zypper
+# fills (--root, its caches and records there too: nothing of this
+# machine's), the site served at the project's address from this machine:
+# the key's fingerprint shown and the key imported with rpm, the release
+# package installed from its download, the repository refreshed, `zypper
+# install catalogo-cd`, `rpm -V` clean and the transcripts against the
+# installed program; the next version (its RPMs made and signed by the
+# build with the patch number raised), published on top of the site by the
+# same steps and key, comes with `zypper update`, the release package too;
+# `zypper remove` leaves the root as it was; and zypper refuses the
+# repository with a byte of a package changed, its repomd.xml signed by
+# another key, or unsigned.
+#
+# Then a key rotation, the releases that follow the next one made by
+# make-rotation.sh into ROTATION: a user who set up the repository at
+# VERSION and only updates meets the release signed by the old key and a
+# new one, whose release package holds both, then the one signed by the new
+# key alone, whose release package holds it alone, and zypper takes the new
+# key from it; a user who comes back only then is refused, as the page
+# says, and recovers with the page's one command.
+#
+# usage: check-zypper-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER ROTATION
+# SITE is the release's, VERSION, made by cmake/publish.sh and signed with
+# CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same key;
+# NEXT-DIST the next version's downloads, with its SHA256SUMS; RUNNER the
+# test runner, which drives the installed program. Needs root (unshare,
+# chroot).
+set -euo pipefail
+umask 022
+site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5")
+rotation=$(realpath "$6")
+here=$(cd "$(dirname "$0")" && pwd)
+name=catalogo-cd
+key_file=RPM-GPG-KEY-$name
+rm -rf "$scratch"
+mkdir -p "$scratch"
+scratch=$(realpath "$scratch")
+root=$scratch/root
+source "$here/repository-common.sh"
+
+next_version=${version%.*}.$((${version##*.} + 1))
+epoch=$(sed -n 's|.*<revision>\([0-9]*\)</revision>.*|\1|p' "$site/rpm/repodata/repomd.xml")
+fingerprint=$(gpg --batch --with-colons --fingerprint "$CATALOGO_GPG_KEY" 2>/dev/null |
+    awk -F: '$1 == "fpr" { print $10; exit }')
+
+# rpm and zypper run in English with nothing of this shell's environment,
+# rpm's database where openSUSE has it, /var/lib/rpm (of the root), and the
+# network the walk's proxy. Files that zypper and rpm read by this
+# machine's paths, not the root's (a key's file:// address, the system's
+# certificates), come from a copy of this machine's /etc put in its place,
+# in a mount of their own: the root's /etc/pki there, and the walk's root
+# certificate among the system's.
+home=$scratch/home
+mkdir -p "$home"
+echo '%_dbpath /var/lib/rpm' >"$home/.rpmmacros"
+proxy=
+in_walk() {
+    env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 https_proxy="$proxy" \
+        unshare --mount sh -c 'mount --bind "$0" /etc && exec "$@"' "$scratch/etc" "$@"
+}
+rpm_root() {
+    in_walk rpm --root "$root" "$@"
+}
+# A user who says yes, and trusts a key for good once its fingerprint is
+# the page's (zypper asks with no terminal as it does with one).
+zypper_root() {
+    in_walk zypper --non-interactive --gpg-auto-import-keys --root "$root" "$@"
+}
+
+# The root as zypper finds it on a new system: the folders that its
+# filesystem package owns, those holding the packages' files which the
+# packages do not own.
+query() {
+    env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin rpm --dbpath "$scratch/rpmdb" --nosignature \
+        -qp --qf '[%{FILENAMES}\n]' "$1"
+}
+files=$(query "$site/rpm/Packages/$name-$version-1.$(uname -m).rpm"
+    query "$site/downloads/$version/$name-release-$version-1.noarch.rpm")
+make_root() {
+    rm -rf "$root"
+    while read -r file; do
+        while file=${file%/*} && [ -n "$file" ]; do
+            grep -qxF "$file" <<<"$files" || echo "$root$file"
+        done
+    done <<<"$files" | sort -u | xargs -d '\n' install -d -m 0755
+}
+
+# Nothing of an earlier repository may stay in zypper's cache.
+forget() {
+    if [ -d "$root/var/cache/zypp" ]; then rm -rf "$root"/var/cache/zypp/{raw,solv,packages}; fi
+}
+make_root
+publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
+trap 'kill $server' EXIT
+cp -a /etc "$scratch/etc"
+cp "$ca" "$scratch/etc/ssl/certs/catalogo-cd-walk.pem"
+cat "$ca" >>"$scratch/etc/ssl/certs/ca-certificates.crt"
+openssl rehash "$scratch/etc/ssl/certs" 2>/dev/null
+rm -rf "$scratch/etc/pki"
+ln -s "$root/etc/pki" "$scratch/etc/pki"
+
+# What the root holds apart from rpm's and zypper's own records, caches and
+# logs.
+snapshot() {
+    (cd "$root" && find . \( -path ./var/cache/zypp -o -path ./var/lib/rpm -o -path ./var/lib/zypp \
+        -o -path ./var/log -o -path ./run -o -path ./etc/zypp/repos.d \) -prune \
+        -o -printf '%y %m %p\n' | LC_ALL=C sort)
+}
+
+# A line of the page's commands, run as its user runs it on the root's
+# system: sudo is that user's own, and zypper and rpm act on the root.
+as_user() (
+    sudo() { "$@"; }
+    zypper() { zypper_root "$@"; }
+    rpm() { rpm_root "$@"; }
+    curl() { in_walk curl "$@"; }
+    eval "$1"
+)
+
+# Runs the lines of commands given, each as the user types it. Each must
+# succeed; their output is kept in output.
+run_commands() {
+    local line said
+    output=
+    while IFS= read -r line; do
+        [ -n "$line" ] || continue
+        if ! said=$(as_user "$line" 2>&1); then
+            echo "$said"
+            fail "the page's command did not succeed: $line"
+            return 1
+        fi
+        output+=$said$'\n'
+    done <<<"$1"
+}
+
+# The page's zypper commands, in its RPM section: adding the repository
+# and installing; updating; removing; recovering from a rotation missed.
+page_blocks fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository 10
+add=${blocks[5]} update=${blocks[6]} remove=${blocks[7]} recover=${blocks[8]}
+
+installed() {
+    rpm_root -q "$1" 2>&1 || true
+}
+
+# After STEP, catalogo-cd and the release package are at VERSION, the
+# program unchanged, and it passes the transcripts.
+both_at() {
+    local version=$1 step=$2 verify
+    [ "$(installed "$name")" = "$name-$version-1.$(uname -m)" ] ||
+        fail "after $step, rpm -q says [$(installed "$name")], not $name-$version-1.$(uname -m)"
+    [ "$(installed "$name-release")" = "$name-release-$version-1.noarch" ] ||
+        fail "after $step, rpm -q says [$(installed "$name-release")], not $name-release-$version-1.noarch"
+    if ! verify=$(rpm_root -V "$name" 2>&1) || [ -n "$verify" ]; then
+        fail "rpm -V finds the installed $name $version changed: $verify"
+    fi
+    transcripts "$version"
+}
+
+before=$(snapshot)
+run_commands "$add"
+grep -qF "$fingerprint" <<<"$output" ||
+    fail "gpg --show-keys does not show the release's key, $fingerprint: $output"
+both_at "$version" "the page's set-up"
+passed "installed $version with the page's zypper commands, the key $fingerprint: rpm -V clean," \
+    "the transcripts pass"
+
+serve "$next"
+run_commands "$update"
+both_at "$next_version" "zypper update"
+passed "updated to $next_version, the release package too: rpm -V clean, the transcripts pass"
+
+run_commands "$remove"
+[ "$(installed "$name")" = "package $name is not installed" ] ||
+    fail "after zypper remove, rpm -q says [$(installed "$name")]"
+if diff -u <(echo "$before") <(snapshot) >"$scratch/remove.diff"; then
+    passed "removed, the release package and so the repository too: the root is as before"
+else
+    cat "$scratch/remove.diff"
+    fail "the root differs from before the install after the page's removal"
+fi
+
+# What zypper must refuse, each a copy of the site with one fault, served
+# once the repository is set up again: a byte of the package changed; its
+# repomd.xml signed by another key, or unsigned.
+run_commands "$(sed -n '3,4p' <<<"$add")"
+package_changed() {
+    flip_byte "$scratch/variant/rpm/Packages/$name-$version-1.$(uname -m).rpm"
+}
+other_key_signs() {
+    GNUPGHOME=$gnupg bash "$source_tree/cmake/repository.sh" sign dnf "$scratch/variant/rpm" 'Another key'
+}
+repomd_unsigned() {
+    rm "$scratch/variant/rpm/repodata/repomd.xml.asc"
+}
+# The user refreshes and installs the program, printing what zypper says. A
+# program installed is the repository accepted, and is removed for the next.
+attempt() {
+    local status=0
+    { zypper_root refresh && zypper_root install "$name"; } || status=$?
+    if [ "$(installed "$name")" != "package $name is not installed" ]; then
+        echo "zypper installed $(installed "$name")"
+        zypper_root remove "$name" >/dev/null
+        return 0
+    fi
+    return "$status"
+}
+faults=(
+    # the repository...                          made by           step     saying
+    'with a byte of a package changed'            package_changed   install  'checksum|[Dd]igest'
+    'with its repomd.xml signed by another key'   other_key_signs   install  'unknown key|[Ss]ignature verification failed'
+    'with its repomd.xml unsigned'                repomd_unsigned   install  'unsigned|[Ss]ignature verification failed|not signed'
+)
+check_refusals "${faults[@]}"
+
+# The key rotation.
+publish_rotation "$rotation"
+# After STEP, the release package is at VERSION and its key file holds
+# KEYS alone.
+release_at() {
+    local version=$1 step=$2 keys
+    shift 2
+    keys=$(printf '%s\n' "$@" | sort)
+    [ "$(installed "$name-release")" = "$name-release-$version-1.noarch" ] ||
+        fail "after $step, rpm -q says [$(installed "$name-release")], not $name-release-$version-1.noarch"
+    [ "$(keys_in "$root/etc/pki/rpm-gpg/$key_file")" = "$keys" ] ||
+        fail "after $step the key file holds [$(keys_in "$root/etc/pki/rpm-gpg/$key_file" | tr '\n' ' ')]," \
+            "not [${keys//$'\n'/ }]"
+}
+# A root of its own, the repository set up in it at VERSION.
+set_up_afresh() {
+    make_root
+    serve "$published"
+    run_commands "$add"
+}
+set_up_afresh
+release_at "$version" "the set-up" "$old_key"
+serve "$next"
+run_commands "$update"
+serve "$both_site"
+run_commands "$update"
+release_at "$both_version" "the update to the release signed by both keys" "$old_key" "$new_key"
+serve "$new_site"
+run_commands "$update"
+release_at "$new_version" "the update to the release signed by the new key" "$new_key"
+passed "a user who only updates, through the rotation: the release package at $both_version holds" \
+    "$old_key and $new_key, at $new_version $new_key alone; rpm -q gpg-pubkey:" \
+    "$(installed gpg-pubkey | tr '\n' ' ')"
+
+# A user who comes back after the rotation: zypper says what the page says
+# it says, and the page's one command recovers them.
+set_up_afresh
+serve "$new_site"
+said=$(zypper_root refresh 2>&1 || true)
+if grep -q "repomd.xml' from repository .* is signed with an unknown key" <<<"$said"; then
+    echo "a user back after the rotation is told: $(grep -m1 'is signed with an unknown key' <<<"$said")"
+else
+    echo "$said"
+    fail "zypper refresh does not say repomd.xml is signed with an unknown key, as the page does"
+fi
+run_commands "$recover"
+run_commands "$update"
+release_at "$new_version" "the page's command to recover" "$new_key"
+passed "the page's command recovers them: the release package at $new_version, $new_key alone"
+
+exit "$failed"
