@@ -86,9 +86,11 @@ function(check_keys)
   endif()
 endfunction()
 
-# The project's address, where the site is published.
-file(STRINGS "${source}/debian/control" url REGEX "^Homepage: " LIMIT_COUNT 1)
-string(REGEX REPLACE "^Homepage: " "" url "${url}")
+# The project's address, where the site is published, as url.
+macro(read_address)
+  file(STRINGS "${source}/debian/control" url REGEX "^Homepage: " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^Homepage: " "" url "${url}")
+endmacro()
 
 # The release's version and date, as the build stage's trees gave them.
 macro(read_facts)
@@ -197,6 +199,7 @@ endfunction()
 
 function(stage_publish)
   read_facts()
+  read_address()
   # The site to publish, site/: this release's downloads and its
   # repositories on top of the site that the last release published, if the
   # releaser names it (CATALOGO_PUBLISHED); the signatures; the page, whose
@@ -233,6 +236,7 @@ endfunction()
 
 function(stage_walk)
   read_facts()
+  read_address()
   if(NOT EXISTS "${site}/index.html")
     message(FATAL_ERROR "${site}/index.html is missing: run the publish stage first "
       "(cmake -DSTAGE=publish -P cmake/release.cmake).")
