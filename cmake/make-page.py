@@ -2,15 +2,23 @@
 
 The page is README.md's own text for what the program is and how to install
 and check it (its introduction and the sections named in SECTIONS, their
-headings' ids those of Python-Markdown's toc extension), and facts of the
-release read from the site it sits in:
+headings' ids those of Python-Markdown's toc extension). Right under the
+introduction it leads with each platform's shortest way in, each linking
+to its full section: the first commands of README's apt, RPM and tarball
+sections (QUICK), copied from them, and a link to the Windows installer.
+The rest are facts of the release read from the site it sits in:
 
   downloads/V/           each version's files and SHA256SUMS: a table of the
                          current version's, what each is for and their order
                          from cmake/release.json, then the earlier versions'
-  releaser.gpg           the signing key, whose fingerprint the page gives
-                         (an unsigned release has none, and the page says so)
-  debian/changelog   the version's date
+  releaser.gpg           the signing keys: a row each, with its fingerprint
+                         and which of the release's signatures are its good
+                         ones (gpgv): the version's SHA256SUMS.asc, the apt
+                         repository's InRelease, the dnf repository's
+                         repomd.xml.asc, and the signature of the version's
+                         RPMs. An unsigned release has none, and the page
+                         says so
+  debian/changelog       the version's date
 
 Beside the page it puts LICENSE.txt, the project's licence, and in notices/
 the third-party notices of the archives that release.json says hold them
@@ -27,6 +35,7 @@ import html
 import os
 import pathlib
 import re
+import struct
 import subprocess
 import sys
 import tarfile
@@ -55,6 +64,16 @@ SECTIONS = {
 # read from the page by tests/site/page-commands.py.
 WALKED = ("debian-and-ubuntu-the-apt-repository",
           "fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository")
+# The README sections whose first commands the page leads with, by platform.
+QUICK = {"apt": WALKED[0], "dnf": WALKED[1], "tarball": "any-linux-the-tarball",
+         "windows": SECTIONS["WINDOWS"]}
+# An RPM begins with a lead of 96 bytes, then the signature header, then the
+# main header; a header begins with RPM_HEADER. rpmsign puts its signature of
+# the main header under RSAHEADER (RSA) or DSAHEADER (other algorithms).
+RPM_LEAD = bytes.fromhex("edabeedb")
+RPM_HEADER = bytes.fromhex("8eade80100000000")
+RPM_SIGNATURES = (268, 267)
+NUMBERS = {1: "one", 2: "two", 3: "three"}
 MONTHS = ("January", "February", "March", "April", "May", "June", "July",
           "August", "September", "October", "November", "December")
 SIGNATURES = ("SHA256SUMS", "SHA256SUMS.asc")
@@ -87,9 +106,9 @@ def serialize(text, elements):
 
 
 def readme_sections(source, url):
-    """README.md rendered, as {id: html} of its level-2 sections, the
+    """README.md rendered: {id: html} of its level-2 sections, the
     introduction (the title and what comes before the first section) under
-    "". $REPOSITORY stands for the site's address."""
+    "", and its elements. $REPOSITORY stands for the site's address."""
     text = (source / "README.md").read_text(encoding="utf-8")
     rendered = markdown.markdown(text, extensions=["fenced_code", "tables", "toc"],
                                  output_format="html")
@@ -128,7 +147,7 @@ def readme_sections(source, url):
                           "repository walks run" % wanted)
     if len(body) == 0 or body[0].tag != "h1" or (body.text or "").strip():
         raise Refusal("README.md does not begin with its title, the page's heading")
-    return sections
+    return sections, body
 
 
 def release_date(source, version):
@@ -253,15 +272,187 @@ def earlier_downloads(source, site, version):
     return "\n".join(lines) + "\n" if lines else ""
 
 
-def signing_key(site, url):
-    """What the page says of the key that signs the release: its fingerprint
-    and how to see it, or that the release is unsigned."""
+def section_of(body, name):
+    """The heading of README's rendered BODY whose id is NAME, and the
+    elements of its section: those after it up to the next heading of its
+    level or higher."""
+    elements = list(body)
+    for index, element in enumerate(elements):
+        if element.tag in HEADINGS and element.get("id") == name:
+            level = HEADINGS.index(element.tag)
+            section = []
+            for after in elements[index + 1:]:
+                if after.tag in HEADINGS and HEADINGS.index(after.tag) <= level:
+                    break
+                section.append(after)
+            return element, section
+    raise Refusal("README.md has no heading with the id %s, whose first commands the page "
+                  "leads with" % name)
+
+
+def section_link(heading):
+    """A link to the README section that HEADING heads, named by it."""
+    return '<a href="#%s">%s</a>' % (html.escape(heading.get("id")),
+                                     serialize(heading.text, list(heading)))
+
+
+def first_commands(body, name):
+    """The first block of commands of README's section NAME, as HTML, and a
+    link to the section."""
+    heading, section = section_of(body, name)
+    blocks = [block for element in section for block in element.iter("pre")]
+    if not blocks:
+        raise Refusal("README.md's section %s has no commands, whose first the page leads with"
+                      % name)
+    block = blocks[0]
+    tail, block.tail = block.tail, None
+    html_block = serialize(None, [block])
+    block.tail = tail
+    return html_block, section_link(heading)
+
+
+def download(version, suffix):
+    """The links to VERSION's downloads whose names end with SUFFIX, in the
+    manifest's order."""
+    found = [row["file"] for row in descriptions(version) if row["file"].endswith(suffix)]
+    if not found:
+        raise Refusal("%s names no download of %s ending %s, which the page leads with"
+                      % (manifest.PATH.name, version, suffix))
+    return [link("downloads/%s/%s" % (version, name)) for name in found]
+
+
+def quick_install(body, version):
+    """Each platform's shortest way in, at the top of the page: the first
+    commands of its README section, with a link to the rest."""
+    apt, apt_section = first_commands(body, QUICK["apt"])
+    dnf, dnf_section = first_commands(body, QUICK["dnf"])
+    tarball, tarball_section = first_commands(body, QUICK["tarball"])
+    windows_section = section_link(section_of(body, QUICK["windows"])[0])
+    tarballs = download(version, "-linux.tar.gz")
+    return "\n".join([
+        '<h2 id="quick-install">Quick install</h2>',
+        '<h3 id="quick-install-apt">Debian and Ubuntu</h3>',
+        "<p>The keyring package sets up the project's apt repository, then apt installs "
+        "the program:</p>",
+        apt.strip(),
+        "<p><code>sha256sum</code> and <code>gpg --show-keys</code> print what to compare "
+        'with the SHA-256 under <a href="#downloads">Downloads</a> and the fingerprints under '
+        '<a href="#signing-keys">The signing keys</a>. Upgrades, removal and more: %s.</p>'
+        % apt_section,
+        '<h3 id="quick-install-dnf">Fedora, RHEL and their kin</h3>',
+        "<p>The release package sets up the project's dnf repository, then dnf installs "
+        "the program:</p>",
+        dnf.strip(),
+        "<p>dnf shows the fingerprint of the key before it imports it: compare it with those "
+        'under <a href="#signing-keys">The signing keys</a>. openSUSE, upgrades, removal and '
+        "more: %s.</p>" % dnf_section,
+        '<h3 id="quick-install-windows">Windows</h3>',
+        "<p>Download %s and double-click it: it installs the program for every user, with a "
+        "shortcut in the Start menu. More: %s.</p>"
+        % (" or ".join(download(version, "-win64.msi")), windows_section),
+        '<h3 id="quick-install-tarball">Any Linux</h3>',
+        "<p>Download %s%s, then unpack it into <code>~/.local</code>:</p>"
+        % (tarballs[0], "".join(" (or %s)" % other for other in tarballs[1:])),
+        tarball.strip(),
+        "<p>More: %s.</p>" % tarball_section,
+    ]) + "\n"
+
+
+def good_signers(keyring, signature, signed=None):
+    """The fingerprints of the primary keys of KEYRING whose good signature
+    the file SIGNATURE holds: of the file SIGNED, or inline if None."""
+    with tempfile.TemporaryDirectory(prefix="gnupg.") as home:
+        verify = subprocess.run(
+            ["gpgv", "--status-fd", "1", "--keyring", str(keyring.resolve()), str(signature)]
+            + ([str(signed)] if signed else []),
+            env=dict(os.environ, GNUPGHOME=home, LC_ALL="C", TZ="UTC"),
+            capture_output=True, text=True, check=False)
+    # VALIDSIG's last field is the primary key's fingerprint, the one the
+    # page shows, where the signing subkey's comes first.
+    return {fields[-1] for fields in (line.split() for line in verify.stdout.splitlines())
+            if fields[:2] == ["[GNUPG:]", "VALIDSIG"]}
+
+
+def rpm_header(data, offset, path):
+    """The header of the RPM DATA that starts at OFFSET: where it ends, and
+    its binary entries, {tag: bytes}."""
+    if data[offset:offset + 8] != RPM_HEADER or len(data) < offset + 16:
+        raise Refusal("%s is not an RPM: no header at byte %d" % (path, offset))
+    count, size = struct.unpack_from(">II", data, offset + 8)
+    store = offset + 16 + 16 * count
+    if store + size > len(data):
+        raise Refusal("%s is not an RPM: its header at byte %d ends past the file"
+                      % (path, offset))
+    entries = {}
+    for index in range(count):
+        tag, kind, where, length = struct.unpack_from(">iiii", data, offset + 16 + 16 * index)
+        if kind == 7:  # binary: LENGTH bytes
+            entries[tag] = data[store + where:store + where + length]
+    return store + size, entries
+
+
+def rpm_signers(keyring, path):
+    """The fingerprints of the primary keys of KEYRING whose good signature
+    the RPM PATH carries. rpmsign signs the main header, which holds the
+    payload's digest: a signature tag of the signature header that follows
+    the 96-byte lead."""
+    data = path.read_bytes()
+    if data[:4] != RPM_LEAD:
+        raise Refusal("%s is not an RPM: it does not begin as one" % path)
+    end, signatures = rpm_header(data, 96, path)
+    start = end + (-end) % 8  # the signature header is padded to 8 bytes
+    end, _ = rpm_header(data, start, path)
+    found = set()
+    with tempfile.TemporaryDirectory(prefix="rpm.") as scratch:
+        signed = pathlib.Path(scratch, "header")
+        signed.write_bytes(data[start:end])
+        for tag in RPM_SIGNATURES:
+            if tag in signatures:
+                signature = pathlib.Path(scratch, "signature")
+                signature.write_bytes(signatures[tag])
+                found |= good_signers(keyring, signature, signed)
+    return found
+
+
+def signed_parts(site, version, keyring):
+    """What the release signs: [(how a key's row names it when the key signs
+    it, the file linked, and when not; the keys whose good signature it
+    carries)]."""
+    rpms = sorted((site / "downloads" / version).glob("*.rpm"))
+    by_rpm = {path.name: rpm_signers(keyring, path) for path in rpms}
+    if len({frozenset(keys) for keys in by_rpm.values()}) > 1:
+        raise Refusal("the RPMs of %s carry different keys' signatures: %s" % (version, "; ".join(
+            "%s: %s" % (name, ", ".join(sorted(keys)) or "none")
+            for name, keys in by_rpm.items())))
+    parts = []
+    for whose, path, signed in (
+            ("this version's", "downloads/%s/SHA256SUMS.asc" % version,
+             "downloads/%s/SHA256SUMS" % version),
+            ("the apt repository's", "apt/dists/stable/InRelease", None),
+            ("the dnf repository's", "rpm/repodata/repomd.xml.asc", "rpm/repodata/repomd.xml")):
+        if (site / path).is_file():
+            keys = good_signers(keyring, site / path, signed and site / signed)
+            parts.append(("%s %s" % (whose, link(path)), "%s <code>%s</code>"
+                          % (whose, html.escape(path.rsplit("/", 1)[-1])), keys))
+    if rpms:
+        parts.append(("the RPMs", "the RPMs", next(iter(by_rpm.values()))))
+    return parts
+
+
+def listed(items):
+    return items[0] if len(items) == 1 else ", ".join(items[:-1]) + " and " + items[-1]
+
+
+def signing_keys(site, version, url):
+    """What the page says of the keys that sign the release: each key's
+    fingerprint and what it signs, and how to compare them; or that the
+    release is unsigned."""
     keyring = site / "releaser.gpg"
     if not keyring.exists():
         return ('<p class="notice">This release is unsigned: it has no signing key, and no '
                 "<code>SHA256SUMS.asc</code>.</p>\n")
     if not (site / "releaser.asc").is_file():
-        raise Refusal("%s has releaser.gpg but not releaser.asc, the same key armoured" % site)
+        raise Refusal("%s has releaser.gpg but not releaser.asc, the same keys armoured" % site)
     with tempfile.TemporaryDirectory(prefix="gnupg.") as home:
         listing = subprocess.run(
             ["gpg", "--batch", "--show-keys", "--with-colons", str(keyring)],
@@ -269,39 +460,56 @@ def signing_key(site, url):
             capture_output=True, text=True, check=False)
     if listing.returncode != 0:
         raise Refusal("gpg cannot read %s:\n%s" % (keyring, listing.stderr))
-    records = [line.split(":") for line in listing.stdout.splitlines()]
-    keys = [index for index, record in enumerate(records) if record[0] == "pub"]
-    if len(keys) != 1:
-        raise Refusal("%s holds %d keys, where the page names one" % (keyring, len(keys)))
-    fingerprint = next(record[9] for record in records[keys[0]:] if record[0] == "fpr")
-    users = [re.sub(r"\\x([0-9a-fA-F]{2})", lambda match: chr(int(match.group(1), 16)), record[9])
-             for record in records if record[0] == "uid"]
-    groups = [fingerprint[index:index + 4] for index in range(0, len(fingerprint), 4)]
-    grouped = " ".join(groups[:5]) + "  " + " ".join(groups[5:])
+    keys = []  # [(fingerprint, [user ID])], in the keyring's order
+    for record in (line.split(":") for line in listing.stdout.splitlines()):
+        if record[0] == "pub":
+            keys.append([None, []])
+        elif record[0] == "fpr" and keys and keys[-1][0] is None:
+            keys[-1][0] = record[9]
+        elif record[0] == "uid" and keys:
+            keys[-1][1].append(re.sub(r"\\x([0-9a-fA-F]{2})",
+                                      lambda match: chr(int(match.group(1), 16)), record[9]))
+    if not keys:
+        raise Refusal("%s holds no key" % keyring)
+    parts = signed_parts(site, version, keyring)
+    rows = []
+    for fingerprint, users in keys:
+        groups = [fingerprint[index:index + 4] for index in range(0, len(fingerprint), 4)]
+        grouped = " ".join(groups[:5]) + "  " + " ".join(groups[5:])
+        signs = [linked for linked, _, signers in parts if fingerprint in signers]
+        not_signed = [named for _, named, signers in parts if fingerprint not in signers]
+        if not not_signed:
+            what = "all of them: " + listed(signs)
+        elif signs:
+            what = "%s; not %s" % (listed(signs), listed(not_signed))
+        else:
+            what = "none of them"
+        rows.append('<tr><td><code class="fingerprint">%s</code><br>'
+                    '<code class="fingerprint">%s</code>%s</td><td class="signs">%s</td></tr>'
+                    % (fingerprint, grouped, "".join(
+                        "<br>%s" % html.escape(user) for user in users), what))
     address = "$REPOSITORY" if url == "-" else url
+    count = NUMBERS.get(len(keys), str(len(keys)))
     lines = [
-        "<p>The release is signed with the releaser's OpenPGP key: "
-        "<code>SHA256SUMS.asc</code>, the apt repository, and the RPMs and their repository. "
-        "Its fingerprint, as <code>gpg --show-keys</code> prints it, and grouped as "
-        "<code>gpg --fingerprint</code> prints it:</p>",
-        '<p><code class="fingerprint">%s</code><br>' % fingerprint,
-        '<code class="fingerprint">%s</code></p>' % grouped,
-    ]
-    if users:
-        lines.append("<p>Its user ID: %s.</p>"
-                     % ", ".join("<code>%s</code>" % html.escape(user) for user in users))
-    lines += [
-        "<p>Before trusting a copy of the key, compare the fingerprint that gpg prints for "
-        "it with the one above:</p>",
-        '<pre tabindex="0"><code class="language-sh">curl -fsSL %s | gpg --show-keys\n</code></pre>'
-        % html.escape('"%s/releaser.asc"' % address),
-    ]
+        "<p>The release is signed with the releaser's %s. Each row gives a key's "
+        "fingerprint, as <code>gpg --show-keys</code> prints it and grouped as "
+        "<code>gpg --fingerprint</code> prints it, its user ID, and which of the release's "
+        "signed files carry its good signature:</p>"
+        % ("OpenPGP key" if len(keys) == 1 else "%s OpenPGP keys" % count),
+        '<div class="table-scroll">', '<table class="keys">', "<thead>",
+        '<tr><th scope="col">Key</th><th scope="col">Signs</th></tr>', "</thead>", "<tbody>",
+    ] + rows + ["</tbody>", "</table>", "</div>",
+                "<p>Before trusting a copy of the keys, compare the fingerprints that gpg "
+                "prints for it with those above:</p>",
+                '<pre tabindex="0"><code class="language-sh">curl -fsSL %s | gpg --show-keys\n'
+                "</code></pre>" % html.escape('"%s/releaser.asc"' % address)]
     copies = [("releaser.asc", "armoured, for <code>gpg --import</code>"),
               ("releaser.gpg", "binary, for <code>gpgv --keyring</code>"),
-              ("apt/catalogo-cd-archive-keyring.gpg", "the apt repository's keyring"),
-              ("rpm/RPM-GPG-KEY-catalogo-cd", "the dnf repository's key")]
-    lines.append("<p>The same key: %s.</p>" % "; ".join(
-        "%s, %s" % (link(path), what) for path, what in copies if (site / path).is_file()))
+              ("rpm/RPM-GPG-KEY-catalogo-cd", "for <code>rpm --import</code>")]
+    lines.append("<p>The same keys: %s; and the packages that set up apt and dnf install "
+                 "them.</p>" % "; ".join(
+                     "%s, %s" % (link(path), what) for path, what in copies
+                     if (site / path).is_file()))
     return "\n".join(lines) + "\n"
 
 
@@ -393,7 +601,7 @@ def make(source, site, version, url):
     date = release_date(source, version)
     if date is None:
         raise Refusal("debian/changelog has no entry for %s" % version)
-    sections = readme_sections(source, url)
+    sections, body = readme_sections(source, url)
     values = {key: sections[wanted] for key, wanted in SECTIONS.items()}
     values.update({
         "NAME": NAME,
@@ -402,12 +610,13 @@ def make(source, site, version, url):
         "DATE": shown_date(date),
         "STYLE": (source / "packaging/site/page.css").read_text(encoding="utf-8"),
         "INTRODUCTION": sections[""],
+        "QUICK": quick_install(body, version),
         "ADDRESS": "" if url != "-" else (
             '<p class="notice">No address was given for this page: its commands show '
             "<code>$REPOSITORY</code> where the address of the project's site goes.</p>"),
         "DOWNLOADS": current_downloads(site, version)
         + earlier_downloads(source, site, version),
-        "KEY": signing_key(site, url),
+        "KEYS": signing_keys(site, version, url),
         "LICENCE": licence(source, site, version),
         "CONTENTS": "@CONTENTS@",
     })

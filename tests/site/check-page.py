@@ -9,17 +9,26 @@ with, as its readers meet it:
   links       served on 127.0.0.1, every href and src answers with the bytes
               of the site's file it names; no link leaves the site; every
               version's files are linked, match their SHA256SUMS and the
-              page's SHA-256; signed, each SHA256SUMS.asc is good
+              page's SHA-256
   browser     Chromium at 1280 CSS pixels and as a 360-pixel phone, light and
               dark: nothing wider than the window, no violation of WCAG 2.1
               A and AA that axe-core finds (installed beside this script by
               npm ci), and dark unlike light; screenshots into OUT (none
               with "-"): page-WIDTH-light.png the whole page,
               page-WIDTH-dark.png its first screen
-  fingerprint the page's is that of releaser.gpg, of the apt repository's
-              keyring and of the other copies of the key, each holding that
-              key alone (an unsigned site has none)
-  address     given URL, the commands name it, and no other address
+  keys        signed (releaser.gpg), the page's table of keys has a row for
+              each key of releaser.gpg, in its order, giving that key's
+              fingerprint alone; releaser.asc and rpm/RPM-GPG-KEY-catalogo-cd
+              hold the same keys; every SHA256SUMS.asc and the repositories'
+              signatures are good; and the signed files a key's row links
+              (this version's SHA256SUMS.asc, InRelease, repomd.xml.asc) are
+              those that carry its good signature. Unsigned, the page gives
+              no fingerprint
+  address     given URL, the commands name it, and no other address; the
+              apt and RPM sections' first commands download this version's
+              keyring and release packages from URL/downloads/VERSION/
+
+This version is the newest of the site's downloads/.
 
 Each finding is a line "FAILED: ..." (its details indented below it); the
 status is 1 when there is one.
@@ -46,13 +55,24 @@ import urllib.parse
 import urllib.request
 
 import html5lib
+from debian.debian_support import Version
 
 HEADINGS = {"h1": 1, "h2": 2, "h3": 3, "h4": 4, "h5": 5, "h6": 6}
 LINKS = ("href", "src", "srcset", "action", "data", "poster")
-# The section of the apt repository, whose commands the repository walks run.
-APT_SECTION = "debian-and-ubuntu-the-apt-repository"
-KEYS = ("releaser.gpg", "releaser.asc", "apt/catalogo-cd-archive-keyring.gpg",
-        "rpm/RPM-GPG-KEY-catalogo-cd")
+# The sections whose first commands set up apt and dnf, by the package each
+# downloads (VERSION: this version's; RELEASE: any RPM release number).
+SETUP = {"debian-and-ubuntu-the-apt-repository": "catalogo-cd-archive-keyring_VERSION_all.deb",
+         "fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository":
+         "catalogo-cd-release-VERSION-RELEASE.noarch.rpm"}
+# The other copies of releaser.gpg's keys.
+COPIES = ("releaser.asc", "rpm/RPM-GPG-KEY-catalogo-cd")
+# The repositories' signatures, by the file each signs (None: inline); and
+# those of them that a key's row of the page links when the key signs them,
+# with this version's SHA256SUMS.asc.
+SIGNATURES = {"apt/dists/stable/InRelease": None,
+              "apt/dists/stable/Release.gpg": "apt/dists/stable/Release",
+              "rpm/repodata/repomd.xml.asc": "rpm/repodata/repomd.xml"}
+CLAIMED = ("apt/dists/stable/InRelease", "rpm/repodata/repomd.xml.asc")
 WIDTHS = (1280, 360)
 SCHEMES = ("light", "dark")
 # axe-core, pinned by package.json beside this script, and the rules it runs.
@@ -65,8 +85,9 @@ failures = []
 def fail(summary, details=()):
     failures.append(summary)
     print("FAILED: " + summary)
-    for line in details:
-        print("  " + line)
+    for detail in details:
+        for line in str(detail).splitlines():
+            print("  " + line)
 
 
 def note(line):
@@ -103,6 +124,13 @@ class Page:
                      for element in elements if element.tag == "pre"]
         self.fingerprints = [text_of(element) for element in elements
                              if element.tag == "code" and "fingerprint" in classes(element)]
+        # Each row of the table of keys: the fingerprints it gives, and what
+        # it links.
+        self.keys = [({re.sub(r"\s", "", text_of(code)) for code in row.iter("code")
+                       if "fingerprint" in classes(code)},
+                      [link.get("href") for link in row.iter("a") if link.get("href")])
+                     for table in elements if table.tag == "table" and "keys" in classes(table)
+                     for row in table.iter("tr") if row.find("td") is not None]
         # Each table row's links, and the text of its SHA-256 cell.
         self.rows = [([link.get("href") for link in row.iter("a") if link.get("href")],
                       "".join(text_of(cell) for cell in row.iter("td") if "hash" in classes(cell)))
@@ -271,17 +299,6 @@ def check_links(site, page, address):
     if shown:
         fail("the page's SHA-256 of a download is not the file's", shown)
 
-    keyring = site / "releaser.gpg"
-    if keyring.is_file():
-        bad = []
-        for signature in sorted((site / "downloads").glob("*/SHA256SUMS.asc")):
-            verify = subprocess.run(["gpgv", "--keyring", str(keyring.resolve()), str(signature),
-                                     str(signature.with_suffix(""))],
-                                    capture_output=True, text=True, check=False)
-            if verify.returncode != 0:
-                bad.append("%s: %s" % (signature.relative_to(site), verify.stderr.strip()))
-        if bad:
-            fail("signatures of SHA256SUMS that releaser.gpg does not make good", bad)
     if not (leaving or broken or unlinked or differing or unlisted or shown):
         note("ok: %d links answer with the site's bytes; every download is linked and "
              "matches its SHA256SUMS and the page" % len(page.links))
@@ -298,36 +315,78 @@ def keys_of(path):
             if record[0] == "pub" and after[0] == "fpr"]
 
 
-def check_fingerprint(site, page):
+def verify(keyring, signature, signed):
+    """gpgv's verdict on the file SIGNATURE of the file SIGNED (None: inline)
+    with KEYRING: whether every signature in it is good, what gpgv says, and
+    the primary keys whose good signature it holds."""
+    with tempfile.TemporaryDirectory(prefix="gnupg.") as home:
+        run = subprocess.run(["gpgv", "--status-fd", "1", "--keyring", str(keyring.resolve()),
+                              str(signature)] + ([str(signed)] if signed else []),
+                             env=dict(os.environ, GNUPGHOME=home, LC_ALL="C"),
+                             capture_output=True, text=True, check=False)
+    signers = {fields[-1] for fields in (line.split() for line in run.stdout.splitlines())
+               if fields[:2] == ["[GNUPG:]", "VALIDSIG"]}
+    return run.returncode == 0, run.stderr.strip(), signers
+
+
+def check_keys(site, page, version):
     shown = sorted({re.sub(r"\s", "", text) for text in page.fingerprints})
-    if not (site / "releaser.gpg").is_file():
+    keyring = site / "releaser.gpg"
+    if not keyring.is_file():
         if shown:
             fail("the page gives a fingerprint, where the site has no releaser.gpg", shown)
         else:
             note("skipped: the fingerprint: the site is unsigned (no releaser.gpg)")
         return
-    if len(shown) != 1:
-        fail("the page gives %d fingerprints, not one" % len(shown), shown)
-        return
     before = len(failures)
-    for name in KEYS:
-        path = site / name
-        if not path.is_file():
-            if name in ("releaser.gpg", "apt/catalogo-cd-archive-keyring.gpg"):
-                fail("%s is missing, in a signed site" % name)
+    keys = keys_of(keyring)
+    for name in COPIES:
+        if not (site / name).is_file():
+            fail("%s is missing, in a signed site" % name)
+        elif sorted(keys_of(site / name)) != sorted(keys):
+            fail("%s holds other keys than releaser.gpg" % name,
+                 ["%s: %s" % (name, " ".join(keys_of(site / name)) or "none"),
+                  "releaser.gpg: %s" % " ".join(keys)])
+    rows = [" or ".join(sorted(fingerprints)) for fingerprints, _ in page.keys]
+    if rows != keys:
+        fail("the page's keys are not releaser.gpg's, a row each",
+             ["releaser.gpg: %s" % " ".join(keys), "the page's rows: %s" % "; ".join(rows)])
+
+    # The signatures, and which keys' good signature each holds.
+    signatures = {"downloads/%s/SHA256SUMS.asc" % path.parent.name:
+                  "downloads/%s/SHA256SUMS" % path.parent.name
+                  for path in sorted((site / "downloads").glob("*/SHA256SUMS.asc"))}
+    signatures.update(SIGNATURES)
+    bad, signers = [], {}
+    for name, signed in signatures.items():
+        if not (site / name).is_file():
+            fail("%s is missing, in a signed site" % name)
             continue
-        found = keys_of(path)
-        if len(found) != 1:
-            fail("%s holds %d keys, not the releaser's alone" % (name, len(found)), found)
-        elif found != shown:
-            fail("%s holds another key than the page's" % name,
-                 ["%s, the page %s" % (found[0], shown[0])])
+        good, said, signers[name] = verify(keyring, site / name, signed and site / signed)
+        if not good:
+            bad.append("%s: %s" % (name, said))
+    if bad:
+        fail("signatures that releaser.gpg does not make good", bad)
+    wrong = []
+    for (fingerprints, links), fingerprint in zip(page.keys, rows):
+        if fingerprint not in keys:
+            continue
+        for name in ("downloads/%s/SHA256SUMS.asc" % version,) + CLAIMED:
+            signs = fingerprint in signers.get(name, ())
+            if (name in links) != signs:
+                wrong.append("%s %s %s, and its row %s" % (
+                    fingerprint, "signs" if signs else "does not sign", name,
+                    "does not link it" if signs else "links it"))
+    if wrong:
+        fail("the page's rows do not say what each key signs", wrong)
     if len(failures) == before:
-        note("ok: the page's fingerprint %s is that of the key alone of %s" % (
-            shown[0], ", ".join(name for name in KEYS if (site / name).is_file())))
+        note("ok: the page's keys, a row each, are releaser.gpg's, %s, as are %s; its "
+             "signatures are good (%s), and each row links those of its key"
+             % (" ".join(keys), " and ".join(name + "'s" for name in COPIES),
+                ", ".join(signatures)))
 
 
-def check_address(page, page_text, url):
+def check_address(site, page, page_text, url, version):
     if url is None:
         note("skipped: the address: none given")
         return
@@ -344,14 +403,25 @@ def check_address(page, page_text, url):
         fail("the page shows $REPOSITORY where the address goes")
     if others:
         fail("commands name another address than %s" % url, others)
-    apt = commands.sections(page.root).get(APT_SECTION)
-    curls = [line for block in apt or [] for line in block.splitlines() if "curl" in line]
-    if not curls or any(url + "/apt/" not in line for line in curls):
-        fail("the apt repository's curl commands do not fetch from %s/apt/" % url,
-             curls or ["no section with id %s, or no curl there" % APT_SECTION])
+    sections = commands.sections(page.root)
+    wrong = []
+    for section, package in SETUP.items():
+        blocks = sections.get(section) or [""]
+        wanted = "%s/downloads/%s/%s" % (url, version, package)
+        found = re.search(re.escape(wanted).replace("VERSION", re.escape(version))
+                          .replace("RELEASE", "[0-9]+"), blocks[0])
+        if not found:
+            wrong.append("%s: its first commands do not download %s:\n  %s"
+                         % (section, wanted.replace("VERSION", version),
+                            blocks[0].strip().replace("\n", "\n  ") or "none"))
+        elif not (site / found.group(0)[len(url) + 1:]).is_file():
+            wrong.append("%s: the site has no %s" % (section, found.group(0)[len(url) + 1:]))
+    if wrong:
+        fail("the apt and RPM set-up commands do not download this version's keyring and "
+             "release packages from %s/downloads/" % url, wrong)
     if len(failures) == before:
-        note("ok: the commands name %s, and the apt repository's fetch from %s/apt/"
-             % (url, url))
+        note("ok: the commands name %s, and the apt and RPM set-up commands download from "
+             "%s/downloads/%s/" % (url, url, version))
 
 
 # The page's width, what reaches past it (but inside a box that scrolls),
@@ -490,8 +560,10 @@ def main():
             note("skipped: the browser's checks (--no-browser)")
     finally:
         server.shutdown()
-    check_fingerprint(site, page)
-    check_address(page, text, url)
+    version = max((path.name for path in (site / "downloads").iterdir() if path.is_dir()),
+                  key=Version)
+    check_keys(site, page, version)
+    check_address(site, page, text, url, version)
     if failures:
         print("%s: checks failed: %d" % (site / "index.html", len(failures)))
         return 1

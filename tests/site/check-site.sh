@@ -2,9 +2,14 @@
 # The project's page made of the source tree's README.md for a small site
 # (make-fixture.sh) and checked as the release checks its own, in WORK:
 #   signed      a signed site with an address: the checker passes; the page
-#               lists the versions newest first, and is made again the same
-#   unsigned    an unsigned site without one: the checker passes, and says
-#               it leaves the fingerprint out
+#               leads with the first commands of the apt, RPM and tarball
+#               sections and none of the Windows one; its key signs all the
+#               release signs; it lists the versions newest first, and is
+#               made again the same
+#   rotation    a site signed by two keys, the first alone signing the RPMs:
+#               the checker passes, and the page's rows say so
+#   unsigned    an unsigned site without an address: the checker passes,
+#               and says it leaves the fingerprint out
 #   undescribed, no-apt-section   the page maker refuses a download that
 #               cmake/release.json does not describe, and a README whose
 #               apt section lost its id
@@ -29,13 +34,13 @@ mkdir -p "$work"
 work=$(realpath "$work")
 site=$work/site out=$work/screenshots
 
-fixture() { bash "$here/make-fixture.sh" "$site" "$version" "$1" "$2"; }
+fixture() { bash "$here/make-fixture.sh" "$site" "$version" "$1"; }
 # The signed site with an address and its page: GOOD's copied, or made.
 good_site() {
     if [ -n "$good" ]; then
         cp -a "$good/site" "$site"
     else
-        fixture signed "$url"
+        fixture signed
         page "$url" >/dev/null
     fi
 }
@@ -61,16 +66,54 @@ with open(path, "w", encoding="utf-8") as file:
 END
 }
 
-# A key other than the releaser's, exported into FILE (--armor to armour it).
-other_key() {
-    local home
-    home=$(mktemp -d /tmp/gnupg.XXXXXX)
-    GNUPGHOME=$home gpg --batch --quiet --passphrase '' --quick-generate-key \
-        'Another key <another@example.invalid>' ed25519 sign never 2>/dev/null
-    GNUPGHOME=$home gpg --batch "${@:2}" --export >"$1"
-    GNUPGHOME=$home gpgconf --kill all
-    rm -rf "$home"
+# GnuPG as the holder of a key other than the releaser's: a home of its own,
+# made at the first call and gone with the test.
+other_gpg() {
+    if [ -z "${other_home-}" ]; then
+        other_home=$(mktemp -d /tmp/gnupg.XXXXXX)
+        trap 'GNUPGHOME=$other_home gpgconf --kill all; rm -rf "$other_home"' EXIT
+        GNUPGHOME=$other_home gpg --batch --quiet --passphrase '' --quick-generate-key \
+            'Another key <another@example.invalid>' ed25519 sign never 2>/dev/null
+    fi
+    GNUPGHOME=$other_home gpg --batch --yes "$@"
 }
+
+# The page's table of keys, a line a row: the fingerprint it gives first,
+# and what it says the key signs.
+keys_table() {
+    "$python" - "$site/index.html" <<'END'
+import sys
+import html5lib
+
+with open(sys.argv[1], encoding="utf-8") as file:
+    root = html5lib.parse(file.read(), namespaceHTMLElements=False)
+for table in root.iter("table"):
+    if "keys" in table.get("class", "").split():
+        for cells in (row.findall("td") for row in table.iter("tr")):
+            if cells:
+                print("%s: %s" % ("".join(cells[0].find("code").itertext()),
+                                  " ".join("".join(cells[1].itertext()).split())))
+END
+}
+
+# The page's table of keys against EXPECTED, a line a row, where KEY1, KEY2
+# stand for the fingerprints of releaser.gpg's keys, in its order.
+check_keys_table() {
+    local expected=$1 number=1 fingerprint
+    while read -r fingerprint; do
+        expected=${expected//KEY$number/$fingerprint}
+        number=$((number + 1))
+    done < <(gpg --batch --show-keys --with-colons "$site/releaser.gpg" 2>/dev/null |
+        awk -F: '$1 == "pub" { getline; print $10 }')
+    if [ "$(keys_table)" != "$expected" ]; then
+        echo "FAILED: the page's table of keys (- expected, + given):"
+        diff -u <(echo "$expected") <(keys_table) | tail -n +3
+        exit 1
+    fi
+    echo "The page's table of keys:"
+    keys_table
+}
+all="all of them: this version's SHA256SUMS.asc, the apt repository's InRelease, the dnf repository's repomd.xml.asc and the RPMs"
 
 # The faults that only a browser sees; the checker leaves Chromium out for
 # the others, which it finds in a second.
@@ -97,18 +140,60 @@ fault_skipped-heading() { edit '(<h2 id="downloads">Downloads</h2>)' '\1\n<h4 id
 fault_script() { edit '</head>' '<script>document.title = "changed";</script>\n</head>'; }
 fault_table-headers() { edit '<th scope="col">' '<th>'; }
 fault_prompt() { edit '(<code class="language-sh">)sudo apt update' '\1$ sudo apt update'; }
-fault_two-keys() {
-    other_key "$work/other.gpg"
-    cat "$site/releaser.gpg" "$work/other.gpg" >"$site/apt/catalogo-cd-archive-keyring.gpg"
+fault_unlisted-key() {
+    other_gpg --export >>"$site/releaser.gpg"
+    other_gpg --armor --export >>"$site/releaser.asc"
+    other_gpg --armor --export >>"$site/rpm/RPM-GPG-KEY-catalogo-cd"
 }
-fault_other-key() { other_key "$site/rpm/RPM-GPG-KEY-catalogo-cd" --armor; }
+fault_extra-key() { other_gpg --armor --export >>"$site/releaser.asc"; }
+fault_other-key() { other_gpg --armor --export >"$site/rpm/RPM-GPG-KEY-catalogo-cd"; }
+fault_foreign-fingerprint() { edit '(<code class="fingerprint">)[0-9A-F]{40}' "\\g<1>$(printf 'F%.0s' {1..40})"; }
+fault_unlinked-signature() { edit '<a href="apt/dists/stable/InRelease">(InRelease)</a>' '\1'; }
+fault_other-signer() { other_gpg --clearsign --output "$site/apt/dists/stable/InRelease" "$site/apt/dists/stable/Release"; }
 fault_no-address() { page -; }
+fault_other-address() { edit "$url/downloads/" 'https://mirror.example.net/downloads/'; }
+# The apt section's first commands fetching an earlier version's keyring
+# package, which the site has; the RPM section's a release package the site
+# lacks.
+fault_earlier-setup() {
+    edit '(id="debian-and-ubuntu-the-apt-repository".*?/downloads/)[^/]+/catalogo-cd-archive-keyring_[^_]+_' \
+        '\g<1>0.10.0/catalogo-cd-archive-keyring_0.10.0_'
+}
+fault_missing-setup() {
+    edit '(id="fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository".*?/catalogo-cd-release-[^"]+)-1\.noarch' \
+        '\1-2.noarch'
+}
 
 case $case in
 signed)
-    fixture signed "$url"
+    fixture signed
     page "$url"
     check "$out" "$url"
+    check_keys_table "KEY1: $all"
+    # The lead-in's commands are the first of their sections'.
+    "$python" - "$here/page-commands.py" "$site/index.html" <<'END'
+import importlib.util
+import sys
+
+import html5lib
+
+spec = importlib.util.spec_from_file_location("page_commands", sys.argv[1])
+commands = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(commands)
+with open(sys.argv[2], encoding="utf-8") as file:
+    sections = commands.sections(html5lib.parse(file.read(), namespaceHTMLElements=False))
+leads = {"quick-install-apt": "debian-and-ubuntu-the-apt-repository",
+         "quick-install-dnf": "fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository",
+         "quick-install-windows": None,
+         "quick-install-tarball": "any-linux-the-tarball"}
+wrong = ["%s: %r, not %r" % (lead, sections.get(lead), sections[section][:1] if section else [])
+         for lead, section in leads.items()
+         if sections.get(lead) != (sections[section][:1] if section else [])]
+if wrong:
+    sys.exit("FAILED: the lead-in's commands are not the first of their sections':\n  "
+             + "\n  ".join(wrong))
+print("The lead-in's commands are the first of their sections'")
+END
     order=$(grep -o '<h3 id="version-[^"]*"' "$site/index.html" | cut -d'"' -f2 | tr '\n' ' ')
     if [ "$order" != "version-${version//./-} version-0-10-0 version-0-9-0 " ]; then
         echo "FAILED: the page lists the versions in the order $order"
@@ -119,8 +204,15 @@ signed)
     cmp "$work/first.html" "$site/index.html"
     echo "The versions newest first, and the page made again the same"
     ;;
+rotation)
+    fixture rotation
+    page "$url"
+    check "$out" "$url"
+    check_keys_table "KEY1: $all
+KEY2: this version's SHA256SUMS.asc, the apt repository's InRelease and the dnf repository's repomd.xml.asc; not the RPMs"
+    ;;
 unsigned)
-    fixture unsigned -
+    fixture unsigned
     page -
     check "$out" | tee "$work/output"
     grep -qx 'skipped: the fingerprint: the site is unsigned (no releaser.gpg)' "$work/output"

@@ -2,19 +2,42 @@
 # A small site laid out as a release publishes it, for the page's tests:
 # VERSION's downloads, every file that cmake/release.json gives every release
 # as a small stand-in, but the x86-64 tarball and the Windows ZIP, which hold
-# the notices the page copies; two earlier versions' (0.9.0 and 0.10.0, whose
+# the notices the page copies, and the RPMs, which are RPMs in form (a lead,
+# a signature header, a main header and a stand-in payload) so that their
+# signatures can be read; two earlier versions' (0.9.0 and 0.10.0, whose
 # order is not the order of their names); the apt and dnf repositories'
-# entry files naming URL. Signed, by a throwaway key in a home of its own
-# that is gone afterwards: the key exported as the release exports it
-# (releaser.asc, releaser.gpg and the repositories' keys) and each
-# SHA256SUMS signed.
-# usage: make-fixture.sh SITE VERSION signed|unsigned URL|-
+# indices. Signed by one throwaway key, or during a rotation by two, in a
+# home of their own that is gone afterwards: the keys exported as the
+# release exports them (releaser.asc, releaser.gpg and the dnf repository's
+# RPM-GPG-KEY-catalogo-cd), each key signing SHA256SUMS and the indices and
+# the first the RPMs, as the release signs them.
+# usage: make-fixture.sh SITE VERSION signed|rotation|unsigned
 set -euo pipefail
-site=$1 version=$2 signed=$3 url=$4
+site=$1 version=$2 signed=$3
 here=$(dirname "$(realpath "$0")")
 rm -rf "$site"
 mkdir -p "$site"
 site=$(realpath "$site")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+keys=()
+if [ "$signed" != unsigned ]; then
+    # GnuPG's agent listens on a socket in its home, whose path must be short.
+    GNUPGHOME=$(mktemp -d /tmp/gnupg.XXXXXX)
+    export GNUPGHOME
+    trap 'gpgconf --kill all; rm -rf "$GNUPGHOME" "$scratch"' EXIT
+    names=("Throwaway page key")
+    [ "$signed" = signed ] || names=("Old page key" "New page key")
+    for name in "${names[@]}"; do
+        gpg --batch --quiet --passphrase '' --quick-generate-key \
+            "$name <page@example.invalid>" ed25519 sign never 2>/dev/null
+        keys+=("$(gpg --batch --with-colons --list-secret-keys "=$name <page@example.invalid>" 2>/dev/null |
+            awk -F: '$1 == "fpr" { print $10; exit }')")
+    done
+fi
+signers=()
+for key in "${keys[@]}"; do signers+=(--local-user "$key"); done
 
 # A version's files, made of the names the release gives them.
 downloads() {
@@ -29,12 +52,10 @@ mapfile -t names < <(/usr/bin/python3 "$here/../../cmake/manifest.py" downloads 
     awk 'NF == 1 && $1 != "SHA256SUMS"')
 downloads "$version" "${names[@]}"
 downloads 0.9.0 catalogo-cd_0.9.0_amd64.deb catalogo-cd-0.9.0-win64.zip catalogo-cd-0.9.0.tar.gz
-downloads 0.10.0 catalogo-cd_0.10.0_amd64.deb catalogo-cd-0.10.0-x86_64-linux.tar.gz \
-    catalogo-cd-0.10.0.tar.gz
+downloads 0.10.0 catalogo-cd_0.10.0_amd64.deb catalogo-cd-archive-keyring_0.10.0_all.deb \
+    catalogo-cd-0.10.0-x86_64-linux.tar.gz catalogo-cd-0.10.0.tar.gz
 
 # The packages that carry the third-party notices, laid out as the release's.
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 top=catalogo-cd-$version-x86_64-linux
 mkdir -p "$scratch/$top/share/doc/catalogo-cd" "$scratch/zip"
 printf 'Third-party notices of the Linux program: libc6-dev, libstdc++-12-dev.\n' \
@@ -43,6 +64,38 @@ tar -czf "$site/downloads/$version/$top.tar.gz" -C "$scratch" "$top"
 printf 'Third-party notices of the Windows program: mingw-w64.\r\n' >"$scratch/zip/THIRD-PARTY-NOTICES.txt"
 (cd "$scratch/zip" && /usr/bin/python3 -m zipfile -c "$site/downloads/$version/catalogo-cd-$version-win64.zip" \
     THIRD-PARTY-NOTICES.txt)
+
+# Each RPM: its name in the main header, which the first key signs as
+# rpmsign does (an EdDSA signature goes under DSAHEADER, tag 267).
+for rpm in "$site/downloads/$version"/*.rpm; do
+    /usr/bin/python3 - "$rpm" "${keys[0]-}" <<'END'
+import pathlib, struct, subprocess, sys
+
+path, key = pathlib.Path(sys.argv[1]), sys.argv[2]
+MAGIC = bytes.fromhex("8eade80100000000")
+
+
+def header(entries):
+    """A header of ENTRIES, [(tag, type, bytes)]."""
+    index, store = b"", b""
+    for tag, kind, data in entries:
+        index += struct.pack(">iiii", tag, kind, len(store), 1 if kind == 6 else len(data))
+        store += data
+    return MAGIC + struct.pack(">II", len(entries), len(store)) + index + store
+
+
+main = header([(1000, 6, path.name.encode() + b"\0")])
+signatures = []
+if key:
+    signatures.append((267, 7, subprocess.run(
+        ["gpg", "--batch", "--local-user", key, "--detach-sign"], input=main,
+        capture_output=True, check=True).stdout))
+signature = header(signatures)
+signature += bytes(-len(signature) % 8)
+lead = bytes.fromhex("edabeedb0300") + bytes(90)
+path.write_bytes(lead + signature + main + path.read_bytes())
+END
+done
 
 for folder in "$site"/downloads/*/; do
     (cd "$folder" && sha256sum -- * >SHA256SUMS)
@@ -53,25 +106,19 @@ cp "$site/downloads/$version"/*.deb "$site/apt/pool/main/c/catalogo-cd/"
 cp "$site/downloads/$version"/*.rpm "$site/rpm/Packages/"
 printf 'Origin: catalogo-cd\nSuite: stable\n' >"$site/apt/dists/stable/Release"
 printf '<repomd/>\n' >"$site/rpm/repodata/repomd.xml"
-if [ "$url" != - ]; then
-    printf 'Types: deb\nURIs: %s/apt\nSuites: stable\nComponents: main\n' "$url" >"$site/apt/catalogo-cd.sources"
-    printf '[catalogo-cd]\nbaseurl=%s/rpm\ngpgkey=%s/rpm/RPM-GPG-KEY-catalogo-cd\n' "$url" "$url" \
-        >"$site/rpm/catalogo-cd.repo"
-fi
 
-if [ "$signed" = signed ]; then
-    # GnuPG's agent listens on a socket in its home, whose path must be short.
-    GNUPGHOME=$(mktemp -d /tmp/gnupg.XXXXXX)
-    export GNUPGHOME
-    trap 'gpgconf --kill all; rm -rf "$GNUPGHOME" "$scratch"' EXIT
-    gpg --batch --quiet --passphrase '' --quick-generate-key \
-        'Throwaway page key <page@example.invalid>' ed25519 sign never 2>/dev/null
-    gpg --batch --armor --export >"$site/releaser.asc"
-    gpg --batch --export >"$site/releaser.gpg"
-    cp "$site/releaser.gpg" "$site/apt/catalogo-cd-archive-keyring.gpg"
+if [ "${#keys[@]}" != 0 ]; then
+    gpg --batch --armor --export "${keys[@]}" >"$site/releaser.asc"
+    gpg --batch --export "${keys[@]}" >"$site/releaser.gpg"
     cp "$site/releaser.asc" "$site/rpm/RPM-GPG-KEY-catalogo-cd"
-    gpg --batch --yes --clearsign --output "$site/apt/dists/stable/InRelease" "$site/apt/dists/stable/Release"
+    gpg --batch --yes "${signers[@]}" --clearsign --output "$site/apt/dists/stable/InRelease" \
+        "$site/apt/dists/stable/Release"
+    gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$site/apt/dists/stable/Release.gpg" \
+        "$site/apt/dists/stable/Release"
+    gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$site/rpm/repodata/repomd.xml.asc" \
+        "$site/rpm/repodata/repomd.xml"
     for folder in "$site/downloads/$version" "$site/downloads/0.10.0"; do
-        gpg --batch --yes --armor --detach-sign --output "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS"
+        gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$folder/SHA256SUMS.asc" \
+            "$folder/SHA256SUMS"
     done
 fi
