@@ -49,7 +49,8 @@ top=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -SVersion)
 version=${version:-$top}
 tree=$work/source/$name-$version
 mkdir -p "$tree"
-if git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
+# A tree inside another's clone, as a copy under build/, is not a clone.
+if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ]; then
     (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
         while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done |
         tar --null --no-recursion --files-from=- -cf -) | tar -xf - -C "$tree"

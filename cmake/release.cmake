@@ -28,8 +28,9 @@
 #                                      the RPMs and the repositories; during
 #                                      a rotation two, the old one first,
 #                                      then the new one, which both sign
-#                                      all but the RPMs (the old one's);
-#                                      the keys that packaging/keys/ holds
+#                                      SHA256SUMS and the apt indices, the
+#                                      old one the RPMs and repomd.xml; the
+#                                      keys that packaging/keys/ holds
 #   CATALOGO_AUTHENTICODE_CERTIFICATE  the certificate (PEM) and private key that
 #   CATALOGO_AUTHENTICODE_KEY          sign the Windows executable and installer
 #   CATALOGO_AUTHENTICODE_CA           the root the certificate is checked against

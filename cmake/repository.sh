@@ -25,11 +25,11 @@
 # repomd.xml, which names it, its revision EPOCH; the metadata that the
 # published repomd.xml names stays beside it, for a client that read that one.
 # Signed detached and armored (repomd.xml.asc, which dnf checks with
-# repo_gpgcheck); the keys, armored, beside it, RPM-GPG-KEY-catalogo-cd, for
-# a downloaded RPM's check.
+# repo_gpgcheck), by the first key alone; the keys, armored, beside it,
+# RPM-GPG-KEY-catalogo-cd, for zypper and a downloaded RPM's check.
 #
 # usage: repository.sh make apt|dnf REPOSITORY EPOCH PUBLISHED|- PACKAGE...
-#        repository.sh sign apt|dnf REPOSITORY KEY [KEY]   (each signs)
+#        repository.sh sign apt|dnf REPOSITORY KEY [KEY]   (each signs apt's, the first dnf's)
 #        repository.sh metadata dnf REPOSITORY   the files its repomd.xml names
 set -euo pipefail
 umask 022
@@ -177,10 +177,13 @@ for location in ElementTree.parse(sys.argv[1]).iterfind("repo:data/repo:location
 END
 }
 
+# repomd.xml is signed by the first key alone, as the RPMs are: zypper
+# refuses an index that carries a signature by a key it does not hold yet,
+# and during a rotation the new key reaches users with this very release.
 sign_dnf() {
     local repository=$1 signers
     shift
-    mapfile -t signers < <(signers "$@")
+    mapfile -t signers < <(signers "$1")
     local repomd=$repository/repodata/repomd.xml
     gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$repomd.asc" "$repomd"
     gpg --batch --yes --armor --export "$@" >"$repository/$key_file"

@@ -109,8 +109,9 @@ forget() {
 }
 publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
 # The root's network: the walk's proxy, and its root certificate trusted
-# beside the system's (apt's TLS and curl read that file).
-echo "Acquire::https::Proxy \"$proxy\";" >"$root/etc/apt/apt.conf.d/90-proxy"
+# beside the system's, in the file that curl reads and apt is told to.
+printf 'Acquire::https::%s "%s";\n' Proxy "$proxy" CaInfo /etc/ssl/certs/ca-certificates.crt \
+    >"$root/etc/apt/apt.conf.d/90-proxy"
 mkdir -p "$root/etc/ssl/certs"
 cat "$ca" >>"$root/etc/ssl/certs/ca-certificates.crt"
 # A build's mounts in the root go with the walk, however it ends.
@@ -125,10 +126,14 @@ snapshot() {
         -o -printf '%y %m %p\n' | LC_ALL=C sort)
 }
 
+# A warning or an error, as apt-get and Debian 12's apt print them (W:, E:)
+# and Debian 13's apt (Warning:, Error:).
+warned='^(W|E|Warning|Error):'
+
 # apt-get in the root must succeed with no warning.
 apt_ok() {
     local output
-    if ! output=$(in_root apt-get "$@" 2>&1) || grep -q '^[WE]:' <<<"$output"; then
+    if ! output=$(in_root apt-get "$@" 2>&1) || grep -qE "$warned" <<<"$output"; then
         echo "$output"
         fail "apt-get $* did not succeed cleanly"
         return 1
@@ -144,7 +149,7 @@ run_commands() {
     output=
     while IFS= read -r line; do
         [ -n "$line" ] || continue
-        if ! said=$(in_root sh -c "cd && ${line//sudo /}" < <(yes) 2>&1) || grep -q '^[WE]:' <<<"$said"; then
+        if ! said=$(in_root sh -c "cd && ${line//sudo /}" < <(yes) 2>&1) || grep -qE "$warned" <<<"$said"; then
             echo "$said"
             fail "the page's command did not succeed cleanly: $line"
             return 1
@@ -259,7 +264,7 @@ else
 fi
 # The repository added again, for the faults below: all but the program's
 # install, the last line.
-run_commands "$(sed '$d' <<<"$add")"
+run_commands "$(sed '/^$/d' <<<"$add" | sed '$d')"
 
 # The source package, fetched and built with the page's commands, in a
 # folder that apt's own user may write to as a user's home is, with
@@ -333,7 +338,7 @@ published_index_without_by_hash() {
 attempt() {
     if [ "$1" = install ] || [ "$1" = source ]; then
         local output
-        if ! output=$(in_root apt-get update 2>&1) || grep -q '^[WE]:' <<<"$output"; then
+        if ! output=$(in_root apt-get update 2>&1) || grep -qE "$warned" <<<"$output"; then
             echo "$output"
             echo "apt-get update did not succeed cleanly"
             return 0
@@ -425,6 +430,8 @@ keyring_of_another_key() {
     sed -i "s/^Version: .*/Version: $forged_version/" "$package/DEBIAN/control"
     (cd "$package" && find usr etc -type f -exec md5sum {} + >DEBIAN/md5sums)
     dpkg-deb --root-owner-group -b "$package" "$forged/catalogo-cd-archive-keyring_${forged_version}_all.deb" >/dev/null
+    # A release has an RPM repository too: the new key's release package.
+    cp "$new_dist"/*.rpm "$forged/"
     (cd "$forged" && sha256sum -- * >SHA256SUMS)
     bash "$publish" make "$scratch/variant" "$forged" "$forged_version" "$epoch" "$new_site"
     GNUPGHOME=$gnupg bash "$publish" sign "$scratch/variant" 'Another key'

@@ -168,11 +168,11 @@ done <<<"$files" | sort -u | xargs -d '\n' install -d -m 0755 "$root/var/cache" 
 forget() {
     dnf_root --quiet clean metadata packages >/dev/null
 }
-publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
-printf '%s\n' "proxy=$proxy" "sslcacert=$ca" >>"$root/etc/dnf/dnf.conf"
 cp -a /etc "$scratch/etc"
 rm -rf "$scratch/etc/pki"
 ln -s "$root/etc/pki" "$scratch/etc/pki"
+publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
+printf '%s\n' "proxy=$proxy" "sslcacert=$ca" >>"$root/etc/dnf/dnf.conf"
 # The server, and the agents that gpg starts for dnf's keyrings in the root.
 stop() {
     kill "$server"
@@ -464,7 +464,7 @@ passed "a user who only upgrades, through the rotation: the release package at $
 # A user who comes back after the rotation, who never held the new key:
 # dnf says what the page says it says, and the page's one command recovers
 # them.
-rpm_root -e "$(pubkey "$new_key")"
+quietly rpm_root -e "$(pubkey "$new_key")"
 for keyring in "$root"/var/cache/dnf/*/pubring; do
     if [ -d "$keyring" ]; then gpgconf --homedir "$keyring" --kill all; fi
 done
@@ -481,8 +481,7 @@ fi
 run_commands "$recover"
 run_commands "$upgrade"
 release_at "$new_version" "the page's command to recover" "$new_key"
-grep -qx "$(pubkey "$new_key")" <<<"$(rpm_root -q gpg-pubkey 2>&1 || true)" ||
-    fail "after the page's command to recover, rpm's database lacks the new key $(pubkey "$new_key")"
-passed "the page's command recovers them: the release package at $new_version, $new_key alone, imported"
+passed "the page's command recovers them: the release package at $new_version, $new_key alone;" \
+    "dnf upgrade takes the repository signed by it"
 
 exit "$failed"

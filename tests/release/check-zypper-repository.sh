@@ -69,42 +69,62 @@ zypper_root() {
     in_walk zypper --non-interactive --gpg-auto-import-keys --root "$root" "$@"
 }
 
-# The root as zypper finds it on a new system: the folders that its
-# filesystem package owns, those holding the packages' files which the
-# packages do not own.
+# The root as zypper finds it on a new system: its filesystem package,
+# which owns the folders that hold the packages' files the packages do not
+# own, is installed. (An rpm database without a package at all is one
+# that zypper cannot read after a removal.)
 query() {
     env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin rpm --dbpath "$scratch/rpmdb" --nosignature \
         -qp --qf '[%{FILENAMES}\n]' "$1"
 }
 files=$(query "$site/rpm/Packages/$name-$version-1.$(uname -m).rpm"
     query "$site/downloads/$version/$name-release-$version-1.noarch.rpm")
+folders=$(while read -r file; do
+    while file=${file%/*} && [ -n "$file" ]; do
+        grep -qxF "$file" <<<"$files" || echo "$file"
+    done
+done <<<"$files" | sort -u)
+mkdir -p "$scratch/filesystem"
+cat >"$scratch/filesystem/filesystem.spec" <<END
+Name: filesystem
+Version: 1
+Release: 1
+Summary: The folders of the system
+License: MIT
+BuildArch: noarch
+%description
+The folders of the system, which other packages' files go in.
+%install
+$(sed 's|^|mkdir -p %{buildroot}|' <<<"$folders")
+%files
+$(sed 's|^|%dir |' <<<"$folders")
+END
+env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin rpmbuild -bb --quiet \
+    --define "_topdir $scratch/filesystem" "$scratch/filesystem/filesystem.spec" >/dev/null 2>&1
 make_root() {
     rm -rf "$root"
-    while read -r file; do
-        while file=${file%/*} && [ -n "$file" ]; do
-            grep -qxF "$file" <<<"$files" || echo "$root$file"
-        done
-    done <<<"$files" | sort -u | xargs -d '\n' install -d -m 0755
+    mkdir -p "$root"
+    rpm_root --install --nodeps "$scratch"/filesystem/RPMS/noarch/filesystem-1-1.noarch.rpm 2>/dev/null
 }
 
 # Nothing of an earlier repository may stay in zypper's cache.
 forget() {
     if [ -d "$root/var/cache/zypp" ]; then rm -rf "$root"/var/cache/zypp/{raw,solv,packages}; fi
 }
+cp -a /etc "$scratch/etc"
+rm -rf "$scratch/etc/pki"
+ln -s "$root/etc/pki" "$scratch/etc/pki"
 make_root
 publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
 trap 'kill $server' EXIT
-cp -a /etc "$scratch/etc"
 cp "$ca" "$scratch/etc/ssl/certs/catalogo-cd-walk.pem"
 cat "$ca" >>"$scratch/etc/ssl/certs/ca-certificates.crt"
 openssl rehash "$scratch/etc/ssl/certs" 2>/dev/null
-rm -rf "$scratch/etc/pki"
-ln -s "$root/etc/pki" "$scratch/etc/pki"
 
-# What the root holds apart from rpm's and zypper's own records, caches and
-# logs.
+# What the root holds apart from rpm's and zypper's own records, the
+# caches and the logs.
 snapshot() {
-    (cd "$root" && find . \( -path ./var/cache/zypp -o -path ./var/lib/rpm -o -path ./var/lib/zypp \
+    (cd "$root" && find . \( -path ./var/cache -o -path ./var/lib/rpm -o -path ./var/lib/zypp \
         -o -path ./var/log -o -path ./run -o -path ./etc/zypp/repos.d \) -prune \
         -o -printf '%y %m %p\n' | LC_ALL=C sort)
 }
