@@ -140,23 +140,14 @@ apt_ok() {
     fi
 }
 
-# Runs the lines of commands given in the root, each as the user types it
-# in their home folder, one whose sudo is the root's own user and who
-# answers yes to every question apt asks. Each must succeed with no
-# warning; their output is kept in output.
-run_commands() {
-    local line said
-    output=
-    while IFS= read -r line; do
-        [ -n "$line" ] || continue
-        if ! said=$(in_root sh -c "cd && ${line//sudo /}" < <(yes) 2>&1) || grep -qE "$warned" <<<"$said"; then
-            echo "$said"
-            fail "the page's command did not succeed cleanly: $line"
-            return 1
-        fi
-        output+=$said$'\n'
-    done <<<"$1"
+# A line of the page's commands, run in the root as its user types it in
+# their home folder, one whose sudo is the root's own user and who answers
+# yes to every question apt asks; run_commands runs them, each with no
+# warning.
+as_user() {
+    in_root sh -c "cd && ${1//sudo /}" < <(yes)
 }
+noisy=$warned
 
 installed_version() {
     in_root dpkg-query -W -f '${Version}' "$1" 2>/dev/null || true

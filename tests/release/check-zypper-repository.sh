@@ -139,22 +139,6 @@ as_user() (
     eval "$1"
 )
 
-# Runs the lines of commands given, each as the user types it. Each must
-# succeed; their output is kept in output.
-run_commands() {
-    local line said
-    output=
-    while IFS= read -r line; do
-        [ -n "$line" ] || continue
-        if ! said=$(as_user "$line" 2>&1); then
-            echo "$said"
-            fail "the page's command did not succeed: $line"
-            return 1
-        fi
-        output+=$said$'\n'
-    done <<<"$1"
-}
-
 # The page's zypper commands, in its RPM section: adding the repository
 # and installing; updating; removing; recovering from a rotation missed.
 page_blocks fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository 10

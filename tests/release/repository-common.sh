@@ -4,7 +4,9 @@
 # the sites it serves and the page's commands, the order of versions, the faulty copies of a site and
 # the loop that tries them, and another signing key.
 # A test defines forget, which clears what its package manager kept of the
-# repository it was last served, and attempt (check_refusals says what).
+# repository it was last served, as_user, which runs a line of the page's
+# commands as its user does (run_commands), and attempt (check_refusals
+# says what).
 failed=0 failures=0 mark=0
 
 fail() {
@@ -107,6 +109,24 @@ publish_rotation() {
 # order.
 keys_in() {
     gpg --batch --with-colons --show-keys "$1" 2>/dev/null | awk -F: '$1 == "pub" { getline; print $10 }' | sort
+}
+
+# Runs the lines of commands given, each as the user types it (the test's
+# as_user runs one). Each must succeed, and print no line that the test's
+# pattern noisy (grep -E) finds, where it sets one; their output is kept in
+# output.
+run_commands() {
+    local line said
+    output=
+    while IFS= read -r line; do
+        [ -n "$line" ] || continue
+        if ! said=$(as_user "$line" 2>&1) || { [ -n "${noisy-}" ] && grep -qE "$noisy" <<<"$said"; }; then
+            echo "$said"
+            fail "the page's command did not succeed${noisy:+ cleanly}: $line"
+            return 1
+        fi
+        output+=$said$'\n'
+    done <<<"$1"
 }
 
 # The blocks of commands of the page's section ID, into blocks; COUNT of them.
