@@ -364,15 +364,6 @@ published_repomd_without_its_metadata() {
         rm -f "$scratch/racing/rpm/$file"
     done
 }
-# The key file replaced too: after a bad signature dnf offers to import the
-# key that gpgkey names, and a user who sees a fingerprint not the README's
-# says no.
-other_key_signs() {
-    GNUPGHOME=$gnupg bash "$repository_script" sign dnf "$scratch/variant/rpm" 'Another key'
-}
-repomd_unsigned() {
-    rm "$scratch/variant/rpm/repodata/repomd.xml.asc"
-}
 # The user installs the package, answering yes or no to what dnf asks
 # (--assumeyes, --assumeno), printing what dnf says. A package installed
 # is the repository accepted, and is removed for the next.
@@ -393,7 +384,7 @@ faults=(
     'with a byte of a package changed'            package_changed                 yes        "Downloading successful, but checksum doesn't match"
     'with its repomd.xml changed'                 repomd_changed                  yes        "$bad_signature"
     'with its repomd.xml signed by another key'   repomd_signed_by_another_key    yes        "$bad_signature"
-    "signed by another key, with that key's file" other_key_signs                 no         "$bad_signature"
+    "signed by another key, with that key's file" rpm_signed_by_another_key       no         "$bad_signature"
     'with its repomd.xml unsigned'                repomd_unsigned                 yes        'GPG verification is enabled, but GPG signature is not available'
     'racing, with its named metadata gone'        published_repomd_without_its_metadata  yes  'Status code: 404|Cannot download|Failed to download metadata'
 )

@@ -192,12 +192,6 @@ run_commands "$(sed -n '3,4p' <<<"$add")"
 package_changed() {
     flip_byte "$scratch/variant/rpm/Packages/$name-$version-1.$(uname -m).rpm"
 }
-other_key_signs() {
-    GNUPGHOME=$gnupg bash "$source_tree/cmake/repository.sh" sign dnf "$scratch/variant/rpm" 'Another key'
-}
-repomd_unsigned() {
-    rm "$scratch/variant/rpm/repodata/repomd.xml.asc"
-}
 # The user refreshes and installs the program, printing what zypper says. A
 # program installed is the repository accepted, and is removed for the next.
 attempt() {
@@ -211,10 +205,10 @@ attempt() {
     return "$status"
 }
 faults=(
-    # the repository...                          made by           step     saying
-    'with a byte of a package changed'            package_changed   install  'checksum|[Dd]igest'
-    'with its repomd.xml signed by another key'   other_key_signs   install  'unknown key|[Ss]ignature verification failed'
-    'with its repomd.xml unsigned'                repomd_unsigned   install  'unsigned|[Ss]ignature verification failed|not signed'
+    # the repository...                          made by                    step     saying
+    'with a byte of a package changed'            package_changed            install  'checksum|[Dd]igest'
+    'with its repomd.xml signed by another key'   rpm_signed_by_another_key  install  'unknown key|[Ss]ignature verification failed'
+    'with its repomd.xml unsigned'                repomd_unsigned            install  'unsigned|[Ss]ignature verification failed|not signed'
 )
 check_refusals "${faults[@]}"
 

@@ -201,6 +201,16 @@ check_refusals() {
     rm -rf "$gnupg"
 }
 
+# Faults of the RPM repository, which the dnf and zypper walks share, made
+# in $scratch/variant: its metadata signed by another key (the key file
+# beside it that key's too), or unsigned.
+rpm_signed_by_another_key() {
+    GNUPGHOME=$gnupg bash "$source_tree/cmake/repository.sh" sign dnf "$scratch/variant/rpm" 'Another key'
+}
+repomd_unsigned() {
+    rm "$scratch/variant/rpm/repodata/repomd.xml.asc"
+}
+
 # Makes a GnuPG home with another signing key, 'Another key', and prints
 # its path. Like a releaser's, the key is older than any release, whose
 # date the RPMs' signatures carry.
