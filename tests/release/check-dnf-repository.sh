@@ -26,8 +26,9 @@
 # VERSION and only upgrades meets the release signed by the old key and a
 # new one, whose release package holds both, then the one signed by the new
 # key alone, whose release package holds it alone, and dnf imports the new
-# key; a user who comes back only then is refused, as the page says, and
-# recovers with the page's one command.
+# key (rpm keeps the old one, which the README's `rpm -e` removes); a user
+# who comes back only then is refused, as the page says, and recovers with
+# the page's one command.
 #
 # usage: check-dnf-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER ROTATION
 # SITE is the release's, VERSION, made by cmake/publish.sh (on top of the
@@ -435,6 +436,13 @@ grep -qx "$(pubkey "$new_key")" <<<"$keys" ||
 passed "a user who only upgrades, through the rotation: the release package at $both_version holds" \
     "$old_key and $new_key, at $new_version $new_key alone, which dnf imported; rpm -q gpg-pubkey:" \
     "${keys//$'\n'/ }"
+# rpm keeps the old key, which no package can remove: the README's
+# command, given its name, does, and rpm then holds the new key alone.
+quietly rpm_root -e "$(pubkey "$old_key")"
+keys=$(rpm_root -q gpg-pubkey 2>&1 || true)
+[ "$keys" = "$(pubkey "$new_key")" ] ||
+    fail "after rpm -e $(pubkey "$old_key"), rpm's database holds [${keys//$'\n'/ }], not $(pubkey "$new_key") alone"
+passed "rpm -e $(pubkey "$old_key"), as the README says: rpm -q gpg-pubkey shows $keys alone"
 
 # A user who comes back after the rotation, who never held the new key:
 # dnf says what the page says it says, and the page's one command recovers
