@@ -264,6 +264,9 @@ function(stage_walk)
       "${rotation}")
     run(bash tests/release/check-zypper-repository.sh "${site}" ${version} "${next}" "${work}/zypper"
       "${runner}" "${rotation}")
+    # The rotation's new key goes with the walks, and its agent.
+    run(bash -c ". \"$1/rotation.env\" && gpgconf --homedir \"$rotation_home\" --kill all && rm -rf \"$rotation_home\""
+      sh "${rotation}")
   else()
     message(STATUS "The repositories are not walked: that takes root (a throwaway root, chroot) "
       "and the keys (CATALOGO_GPG_KEY).")
