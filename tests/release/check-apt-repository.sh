@@ -368,13 +368,11 @@ set_up_afresh() {
 }
 # After STEP, the keyring package is at VERSION and holds KEYS alone.
 keyring_at() {
-    local version=$1 step=$2 keys
+    local version=$1 step=$2
     shift 2
-    keys=$(printf '%s\n' "$@" | sort)
     [ "$(installed_version catalogo-cd-archive-keyring)" = "$version" ] ||
         fail "$step left catalogo-cd-archive-keyring at $(installed_version catalogo-cd-archive-keyring), not $version"
-    [ "$(keys_in "$keyring_file")" = "$keys" ] ||
-        fail "after $step the keyring holds [$(keys_in "$keyring_file" | tr '\n' ' ')], not [${keys//$'\n'/ }]"
+    holds_keys "$step" "$keyring_file" "$@"
 }
 set_up_afresh
 keyring_at "$version" "the set-up" "$old_key"
@@ -433,7 +431,6 @@ faults=(
     'serving a keyring package of another key, signed by it'  keyring_of_another_key  update  'NO_PUBKEY|Missing key|is not signed'
 )
 check_refusals "${faults[@]}"
-[ "$(keys_in "$keyring_file")" = "$new_key" ] ||
-    fail "after the refusals the keyring holds [$(keys_in "$keyring_file" | tr '\n' ' ')], not $new_key alone"
+holds_keys "the refusals" "$keyring_file" "$new_key"
 
 exit "$failed"

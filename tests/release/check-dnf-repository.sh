@@ -400,19 +400,6 @@ set_up_afresh() {
     serve "$published"
     run_commands "$add"
 }
-# After STEP, the release package is at VERSION and its key file holds KEYS
-# alone.
-release_at() {
-    local version=$1 step=$2 keys release
-    shift 2
-    keys=$(printf '%s\n' "$@" | sort)
-    release=$(rpm_root -q "$name-release" 2>&1 || true)
-    [ "$release" = "$name-release-$version-1.noarch" ] ||
-        fail "after $step, rpm -q says [$release], not $name-release-$version-1.noarch"
-    [ "$(keys_in "$root/etc/pki/rpm-gpg/$key_file")" = "$keys" ] ||
-        fail "after $step the key file holds [$(keys_in "$root/etc/pki/rpm-gpg/$key_file" | tr '\n' ' ')]," \
-            "not [${keys//$'\n'/ }]"
-}
 # rpm's name of KEY, as dnf imports it.
 pubkey() {
     local created

@@ -33,7 +33,6 @@ site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(
 rotation=$(realpath "$6")
 here=$(cd "$(dirname "$0")" && pwd)
 name=catalogo-cd
-key_file=RPM-GPG-KEY-$name
 rm -rf "$scratch"
 mkdir -p "$scratch"
 scratch=$(realpath "$scratch")
@@ -214,18 +213,6 @@ check_refusals "${faults[@]}"
 
 # The key rotation.
 publish_rotation "$rotation"
-# After STEP, the release package is at VERSION and its key file holds
-# KEYS alone.
-release_at() {
-    local version=$1 step=$2 keys
-    shift 2
-    keys=$(printf '%s\n' "$@" | sort)
-    [ "$(installed "$name-release")" = "$name-release-$version-1.noarch" ] ||
-        fail "after $step, rpm -q says [$(installed "$name-release")], not $name-release-$version-1.noarch"
-    [ "$(keys_in "$root/etc/pki/rpm-gpg/$key_file")" = "$keys" ] ||
-        fail "after $step the key file holds [$(keys_in "$root/etc/pki/rpm-gpg/$key_file" | tr '\n' ' ')]," \
-            "not [${keys//$'\n'/ }]"
-}
 # A root of its own, the repository set up in it at VERSION.
 set_up_afresh() {
     make_root

@@ -1,8 +1,9 @@
 # What the repositories' user-path tests share, sourced by them once they
 # set here, scratch and root: the failures' count, the transcripts against
 # the installed program, the site served at its address from this machine,
-# the sites it serves and the page's commands, the order of versions, the faulty copies of a site and
-# the loop that tries them, and another signing key.
+# the sites it serves and the page's commands, the order of versions, the
+# faulty copies of a site and the loop that tries them, another signing
+# key, and a key rotation's sites and what a machine holds through it.
 # A test defines forget, which clears what its package manager kept of the
 # repository it was last served, as_user, which runs a line of the page's
 # commands as its user does (run_commands), and attempt (check_refusals
@@ -109,6 +110,26 @@ publish_rotation() {
 # order.
 keys_in() {
     gpg --batch --with-colons --show-keys "$1" 2>/dev/null | awk -F: '$1 == "pub" { getline; print $10 }' | sort
+}
+
+# After STEP, the keyring FILE holds the keys KEYS alone.
+holds_keys() {
+    local step=$1 file=$2 keys
+    shift 2
+    keys=$(printf '%s\n' "$@" | sort)
+    [ "$(keys_in "$file")" = "$keys" ] ||
+        fail "after $step ${file#"$root"} holds [$(keys_in "$file" | tr '\n' ' ')], not [${keys//$'\n'/ }]"
+}
+
+# After STEP, the release package of the RPM walks' root is at VERSION, and
+# its key file holds KEYS alone.
+release_at() {
+    local version=$1 step=$2 release
+    shift 2
+    release=$(rpm_root -q catalogo-cd-release 2>&1 || true)
+    [ "$release" = "catalogo-cd-release-$version-1.noarch" ] ||
+        fail "after $step, rpm -q says [$release], not catalogo-cd-release-$version-1.noarch"
+    holds_keys "$step" "$root/etc/pki/rpm-gpg/RPM-GPG-KEY-catalogo-cd" "$@"
 }
 
 # Runs the lines of commands given, each as the user types it (the test's
