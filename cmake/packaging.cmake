@@ -85,8 +85,9 @@ add_custom_target(catalogo-package ALL DEPENDS ${files})
 message(STATUS "Packages: ${files}")
 
 # What the release and its bill of materials read of this tree, written
-# here alone: the version and its date, the preset, the packages, the
-# program's path in them, the link map and the tools that built it.
+# here alone: the version and its date, the project's address, the preset,
+# the packages, the program's path in them, the link map and the tools that
+# built it.
 # Every value a JSON string, or a list of them.
 function(catalogo_json out value)
   string(REPLACE "\\" "\\\\" value "${value}")
@@ -96,7 +97,7 @@ endfunction()
 set(facts "{}")
 foreach(fact IN ITEMS
     "name;${PROJECT_NAME}" "version;${PROJECT_VERSION}" "vendor;${CATALOGO_VENDOR}"
-    "sourceDateEpoch;${CATALOGO_SOURCE_DATE_EPOCH}" "preset;${CATALOGO_PRESET}"
+    "sourceDateEpoch;${CATALOGO_SOURCE_DATE_EPOCH}" "url;${CATALOGO_URL}" "preset;${CATALOGO_PRESET}"
     "program;${CATALOGO_PROGRAM}" "linkMap;${CATALOGO_LINK_MAP}"
     "packages;${files}" "tools;${CMAKE_CXX_COMPILER};${CMAKE_LINKER};${CMAKE_COMMAND}")
   list(POP_FRONT fact key)

@@ -87,13 +87,9 @@ function(check_keys)
   endif()
 endfunction()
 
-# The project's address, where the site is published, as url.
-macro(read_address)
-  file(STRINGS "${source}/debian/control" url REGEX "^Homepage: " LIMIT_COUNT 1)
-  string(REGEX REPLACE "^Homepage: " "" url "${url}")
-endmacro()
-
-# The release's version and date, as the build stage's trees gave them.
+# The release's version and date, and the project's address (debian/control's
+# Homepage), where the site is published, as the build stage's trees gave
+# them.
 macro(read_facts)
   list(GET presets 0 first)
   if(NOT EXISTS "${trees}/${first}/facts.json")
@@ -103,6 +99,7 @@ macro(read_facts)
   file(READ "${trees}/${first}/facts.json" facts)
   string(JSON version GET "${facts}" version)
   string(JSON epoch GET "${facts}" sourceDateEpoch)
+  string(JSON url GET "${facts}" url)
   set(name catalogo-cd-${version})
 endmacro()
 
@@ -200,7 +197,6 @@ endfunction()
 
 function(stage_publish)
   read_facts()
-  read_address()
   # The site to publish, site/: this release's downloads and its
   # repositories on top of the site that the last release published, if the
   # releaser names it (CATALOGO_PUBLISHED); the signatures; the page, whose
@@ -237,7 +233,6 @@ endfunction()
 
 function(stage_walk)
   read_facts()
-  read_address()
   if(NOT EXISTS "${site}/index.html")
     message(FATAL_ERROR "${site}/index.html is missing: run the publish stage first "
       "(cmake -DSTAGE=publish -P cmake/release.cmake).")
