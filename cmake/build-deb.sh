@@ -114,9 +114,13 @@ mkdir -p "$root"
 tar -xf "$root_tar" -C "$root"
 mkdir -p "$root/build"
 cp "$dsc" "${dsc%.dsc}.tar.xz" "$root/build/"
-options=(-us -uc --build=binary)
-if [ -n "${cross[*]}" ]; then options=(-us -uc "${cross[@]}"); fi
-if [ -n "$indep" ]; then options=(-us -uc --build=all); fi
+if [ -n "$indep" ]; then
+    options=(-us -uc --build=all)
+elif [ -n "${cross[*]}" ]; then
+    options=(-us -uc "${cross[@]}")
+else
+    options=(-us -uc --build=binary)
+fi
 environment=()
 if [ "$version" != "$top" ] || [ -n "${cross[*]}" ]; then
     environment=(DEB_BUILD_OPTIONS=nocheck)
