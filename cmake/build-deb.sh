@@ -1,42 +1,45 @@
 #!/usr/bin/env bash
 # Makes the source package of SOURCE (dpkg-source -b of the tree's files,
 # dated by the changelog) and builds its .debs for ARCH from it, as Debian's
-# buildds do: dpkg-buildpackage in a clean root of Debian's packages alone,
-# the manifest's Debian release with the build dependencies that
-# debian/control names, without the network, so that nothing of this
-# machine reaches them.
+# buildds do: with sbuild in unshare mode (cmake/sbuild.conf), as any user,
+# root or not, in a root of the manifest's Debian release unpacked afresh
+# from a tarball, cross-built where ARCH is not this machine's; lintian
+# checks what it made.
 #
-# The root is made once by mmdebstrap, kept as a tarball in ROOTS named
-# after debian/control's checksum, and unpacked afresh for every build.
+# The tarball, Debian's buildd variant with debian/control's build
+# dependencies (and for a cross build what sbuild adds for one), is made by
+# mmdebstrap into CACHE once, and made again when Debian's packages in it
+# have changed: a build that had to upgrade one drops it.
+#
 # FOLDER receives the .debs; FOLDER/debian/ all that the build made: the
-# source package, the .debs, the .buildinfo, the .changes of the source
-# and of the build, the build's log, and root.tar, a link to the root's
-# tarball. With --source the source package is among FOLDER's files too;
-# with --version=V, the packages are built at version V (the upgrade tests'
-# packages), without the build's tests; with --indep, the packages of every
-# architecture alone (the keyring package). Building takes root: chroot,
-# and the mounts a build's terminal tests need.
-# usage: build-deb.sh SOURCE ARCH ROOTS [--source] [--version=V] [--indep] FOLDER
+# source package, the .debs, the .buildinfo, the .changes of the source and
+# of the build, the build's log, and root.tar, a link to the tarball, for a
+# testbed of the same Debian. With --source the source package is among
+# FOLDER's files too; with --version=V, the packages are built at version V
+# (the upgrade tests' packages), without the build's tests and lintian;
+# with --indep, the packages of every architecture alone (the keyring
+# package); with --keys=DIR, the source package carries DIR's keys
+# (FINGERPRINT.asc each) in packaging/keys/ in place of SOURCE's. Without a
+# key there, the keyring package is left out (the pkg.catalogo-cd.nokeyring
+# profile).
+# usage: build-deb.sh SOURCE ARCH CACHE [--source] [--version=V] [--indep] [--keys=DIR] FOLDER
 set -euo pipefail
-source_dir=$(realpath "$1") arch=$2 roots=$3
+source_dir=$(realpath "$1") arch=$2 cache=$3
 shift 3
-with_source= version= indep=
+with_source= version= indep= keys=
 while [ $# -gt 1 ]; do
     case $1 in
         --source) with_source=1 ;;
         --version=*) version=${1#--version=} ;;
         --indep) indep=1 ;;
+        --keys=*) keys=${1#--keys=} ;;
         *) echo "build-deb.sh: unknown option $1" >&2; exit 2 ;;
     esac
     shift
 done
 folder=$1
-if [ "$(id -u)" -ne 0 ]; then
-    echo "build-deb.sh: the .debs are built in a clean Debian root, which takes root (chroot)" >&2
-    exit 1
-fi
-mkdir -p "$roots" "$folder"
-roots=$(realpath "$roots") folder=$(realpath "$folder")
+mkdir -p "$cache" "$folder"
+cache=$(realpath "$cache") folder=$(realpath "$folder")
 work=$folder.work
 rm -rf "$work"
 mkdir -p "$work"
@@ -58,6 +61,12 @@ else
     tar -C "$source_dir" --exclude=./build --exclude=./tests/site/node_modules --exclude=__pycache__ \
         -cf - . | tar -xf - -C "$tree"
 fi
+if [ -n "$keys" ]; then
+    rm -f "$tree"/packaging/keys/*.asc
+    for key in "$keys"/*.asc; do
+        [ ! -e "$key" ] || cp "$key" "$tree/packaging/keys/"
+    done
+fi
 # Another version: its changelog entry and project() say so.
 if [ "$version" != "$top" ]; then
     {
@@ -78,77 +87,86 @@ find "$tree" -exec touch -h -d "@$epoch" {} +
     cd "$name-$version" && dpkg-genchanges --build=source -O"../${name}_${version}_source.changes" 2>/dev/null)
 dsc=$work/source/${name}_$version.dsc
 
-# The clean root: Debian's buildd variant and the build dependencies, native
-# or for ARCH cross-built. Made by one build at a time.
+# The tarball: Debian's buildd variant with the build dependencies, native
+# or for ARCH cross-built, and the tools that sbuild and autopkgtest run in
+# it. Named after what it holds; made by one build at a time.
 native=$(dpkg --print-architecture)
 suite=$(python3 "$source_dir/cmake/manifest.py" debian --builds)
-sum=$(sha256sum "$tree/debian/control" | cut -c1-12)
-architectures=$native apt_cross=() cross=() essential=build-essential
+# debian/control's build dependencies, without versions, profiles or
+# alternatives, as the build installs them.
+depends=$(awk '/^Build-Depends(-Indep|-Arch)?:/ { inside = 1; sub(/^[^:]*:/, "") }
+               /^[^ ]/ && !/^Build-Depends/ { inside = 0 }
+               inside { print }' "$tree/debian/control" |
+    tr ',' '\n' | sed 's/[|(<\[].*//; s/^ *//; s/ *$//' | grep . | sort -u)
+architectures=$native
+include=($depends lintian apt-utils)
+options=()
 if [ "$arch" != "$native" ]; then
-    # What a cross build needs beyond the package's own, as sbuild adds it.
-    architectures+=,$arch essential="crossbuild-essential-$arch, libc-dev:$arch, libstdc++-dev:$arch"
-    # The architecture-independent packages are the native build's.
-    apt_cross=(--host-architecture="$arch" --build-profiles=cross,nocheck --arch-only)
-    cross=(--host-arch="$arch" --build-profiles=cross,nocheck --build=any)
+    # What sbuild adds for a cross build, and no test: the program cannot run here.
+    architectures+=,$arch
+    include+=("crossbuild-essential-$arch" "libc6-dev:$arch" "libstdc++-dev:$arch")
+    options+=(--host="$arch" --profiles=cross,nocheck --no-arch-all)
+elif [ -n "$indep" ]; then
+    options+=(--arch-all --no-arch-any)
+else
+    options+=(--arch-all --arch-any)
 fi
-root_tar=$roots/$suite-build-$arch-$sum.tar
+sum=$(printf '%s\n' "$suite" "$architectures" "${include[@]}" | sha256sum | cut -c1-12)
+root_tar=$cache/$suite-${architectures/,/-}-$sum.tar
+# Made into a file of its own, then renamed: a build or a testbed that is
+# unpacking the one it replaces reads that one to its end.
+make_tarball() {
+    echo "Making the build root's tarball $root_tar"
+    mmdebstrap --quiet --variant=buildd --architectures="$architectures" \
+        --include="$(printf '%s,' "${include[@]}" | sed 's/,$//')" "$suite" "$root_tar.part"
+    mv "$root_tar.part" "$root_tar"
+}
 (
     flock 9
-    if [ ! -e "$root_tar" ]; then
-        echo "Making the clean root $root_tar"
-        mmdebstrap --quiet --format=tar --variant=buildd --architectures="$architectures" \
-            --customize-hook="copy-in '$dsc' '${dsc%.dsc}.tar.xz' /tmp" \
-            --customize-hook="chroot \"\$1\" apt-get satisfy --yes '$essential'" \
-            --customize-hook="chroot \"\$1\" apt-get build-dep --yes ${apt_cross[*]} /tmp/$(basename "$dsc")" \
-            --customize-hook='rm -f "$1"/tmp/*' \
-            "$suite" "$root_tar.part"
-        mv "$root_tar.part" "$root_tar"
-    fi
-) 9>"$roots/lock"
+    [ -e "$root_tar" ] || make_tarball
+) 9>"$cache/lock"
 
-# The build, in the root unpacked afresh, where the source package alone
-# goes in and nothing but the build comes out. Its mounts are the build's
-# own (a mount namespace of its own), gone when it ends.
-root=$work/root
-mkdir -p "$root"
-tar -xf "$root_tar" -C "$root"
-mkdir -p "$root/build"
-cp "$dsc" "${dsc%.dsc}.tar.xz" "$root/build/"
-if [ -n "$indep" ]; then
-    options=(-us -uc --build=all)
-elif [ -n "${cross[*]}" ]; then
-    options=(-us -uc "${cross[@]}")
-else
-    options=(-us -uc --build=binary)
+# The build, where the source package alone goes in and nothing but the
+# build comes out. Another version is for the upgrade tests alone.
+if [ "$version" != "$top" ]; then
+    options+=(--profiles=nocheck --no-run-lintian)
 fi
-environment=()
-if [ "$version" != "$top" ] || [ -n "${cross[*]}" ]; then
-    environment=(DEB_BUILD_OPTIONS=nocheck)
-fi
-unshare --mount --pid --net --fork sh -ec '
-    root=$1; shift
-    mount -t proc proc "$root/proc"
-    mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
-    rm -f "$root/dev/ptmx"
-    ln -s pts/ptmx "$root/dev/ptmx"
-    exec chroot "$root" "$@"' sh "$root" \
-    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/build LC_ALL=C.UTF-8 "${environment[@]}" \
-    sh -ec 'dsc=$1 tree=$2; shift 2
-            cd /build && dpkg-source --extract "$dsc" >/dev/null && cd "$tree" && exec dpkg-buildpackage "$@"' \
-    sh "$(basename "$dsc")" "$name-$version" "${options[@]}" >"$work/build.log" 2>&1 || {
-    tail -n 80 "$work/build.log"
-    echo "build-deb.sh: dpkg-buildpackage failed in the clean root; its last lines are above" >&2
+ls "$tree"/packaging/keys/*.asc >/dev/null 2>&1 || options+=(--profiles=pkg.catalogo-cd.nokeyring)
+# sbuild takes one --profiles, the last: all of them in it.
+profiles=$(printf '%s\n' "${options[@]}" | sed -n 's/^--profiles=//p' | tr ',' '\n' | sort -u | paste -sd,)
+mapfile -t options < <(printf '%s\n' "${options[@]}" | grep -v '^--profiles=')
+[ -z "$profiles" ] || options+=(--profiles="$profiles")
+mkdir -p "$work/out"
+touch "$work/started"
+SBUILD_CONFIG=$source_dir/cmake/sbuild.conf sbuild --chroot="$root_tar" --dist="$suite" --no-source \
+    --build-dir="$work/out" --build-path="/build/$name-$version" "${options[@]}" "$dsc" \
+    >"$work/sbuild.log" 2>&1 || {
+    tail -n 80 "$work/sbuild.log"
+    echo "build-deb.sh: sbuild failed; its last lines are above, its log is $folder/debian/build.log" >&2
+    mkdir -p "$folder/debian"
+    cp "$work/sbuild.log" "$folder/debian/build.log"
     exit 1
 }
+# Debian's packages changed since the tarball was made (the build upgraded
+# some): it is made afresh, for the next build and this tree's testbeds.
+upgraded=$(awk '/^\| Update chroot/ { inside = 1 } inside && / upgraded, / { print $1; exit }' "$work/sbuild.log")
+if [ "${upgraded:-0}" != 0 ]; then
+    (
+        flock 9
+        if [ ! "$root_tar" -nt "$work/started" ]; then
+            echo "Debian's packages changed since $root_tar was made"
+            make_tarball
+        fi
+    ) 9>"$cache/lock"
+fi
 
 rm -rf "$folder/debian"
 mkdir -p "$folder/debian"
-cp "$root/build/"*.deb "$root/build/"*.buildinfo "$root/build/"*.changes "$dsc" "${dsc%.dsc}.tar.xz" \
+cp "$work/out/"*.deb "$work/out/"*.buildinfo "$work/out/"*.changes "$dsc" "${dsc%.dsc}.tar.xz" \
     "$work/source/${name}_${version}_source.changes" "$folder/debian/"
-# The root, for a testbed of the same Debian as the build's.
 ln -sfn "$root_tar" "$folder/debian/root.tar"
-cp "$work/build.log" "$folder/debian/"
-cp "$root/build/"*.deb "$folder/"
+cp "$work/sbuild.log" "$folder/debian/build.log"
+cp "$work/out/"*.deb "$folder/"
 if [ -n "$with_source" ]; then
     cp "$dsc" "${dsc%.dsc}.tar.xz" "$folder/"
 fi

@@ -5,8 +5,9 @@
 # days more at least: a key that expires sooner is refused, saying which and
 # when, so that it is extended, or its successor announced, while every user
 # can still fetch the news. And they must be the keys in force that the
-# keyring and release packages carry, CARRIED (packaging/keys/, a
-# FINGERPRINT.asc each): a user's machine trusts those alone.
+# keyring and release packages carry, CARRIED (packaging/keys/ or the folder
+# CATALOGO_PUBLIC_KEYS names, a FINGERPRINT.asc each): a user's machine
+# trusts those alone.
 # usage: check-keys.sh CARRIED KEY [KEY]
 set -euo pipefail
 days=90
@@ -71,7 +72,7 @@ for file in "$carried"/*.asc; do
 done
 if [ "$(printf '%s\n' "${signing[@]}" | sort)" != "$(printf '%s\n' "${held[@]}" | sort)" ]; then
     echo "The keys that sign, ${signing[*]}, are not the keys in force that the packages carry," \
-        "${held[*]:-none} ($carried/): a key signs once a commit has added it there (HACKING.md," \
-        "Keys)." >&2
+        "${held[*]:-none} ($carried/): a key signs once it is there, in packaging/keys/ or the" \
+        "folder that CATALOGO_PUBLIC_KEYS names (HACKING.md, \"The OpenPGP key\")." >&2
     exit 1
 fi

@@ -29,6 +29,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
                 --define "catalogo_vendor ${CPACK_PACKAGE_VENDOR}"
                 --define "packager ${CPACK_CATALOGO_MAINTAINER}"
                 --define "catalogo_changelog ${CPACK_RPM_CHANGELOG_FILE}"
+                --define "catalogo_keys ${CPACK_CATALOGO_PUBLIC_KEYS}"
                 "${CPACK_CATALOGO_RELEASE_SPEC}"
         COMMAND_ERROR_IS_FATAL ANY)
       set(release_rpm

@@ -1,17 +1,19 @@
 # The Debian packages, built as Debian builds its own: debian/ makes them
 # with debhelper from the source package, which cmake/build-deb.sh makes of
-# this source tree and builds in a clean Debian root, for this tree's
-# architecture (cross-built where it is not this machine's). The .deb, its
-# debug symbols and the build's .buildinfo are this tree's packages; a
-# native tree's, the source package too. This tree's own program is the one
+# this source tree and builds with sbuild, in a root of Debian's packages
+# alone, for this tree's architecture (cross-built where it is not this
+# machine's), as any user. The .deb, its debug symbols and the build's
+# .buildinfo are this tree's packages; a native tree's, the source package
+# and the keyring package too. This tree's own program is the one
 # `cmake --install` installs, and its link map the bill of materials reads.
 
 find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
 find_program(CATALOGO_MMDEBSTRAP mmdebstrap)
-if(NOT CATALOGO_DPKG_ARCHITECTURE OR NOT CATALOGO_MMDEBSTRAP)
-  catalogo_debian_hint(hint dpkg-architecture mmdebstrap)
-  message(FATAL_ERROR "The .debs are built from the source package in a clean Debian root, "
-    "which dpkg-source and mmdebstrap make: install the ${hint}.")
+find_program(CATALOGO_SBUILD sbuild)
+if(NOT CATALOGO_DPKG_ARCHITECTURE OR NOT CATALOGO_MMDEBSTRAP OR NOT CATALOGO_SBUILD)
+  catalogo_debian_hint(hint dpkg-architecture mmdebstrap sbuild)
+  message(FATAL_ERROR "The .debs are built from the source package by sbuild, in a root that "
+    "mmdebstrap makes: install the ${hint}.")
 endif()
 # Debian's name of the architecture built for, which a cross build is not on.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
@@ -20,25 +22,30 @@ execute_process(COMMAND ${CATALOGO_DPKG_ARCHITECTURE} --host-type ${target} --qu
   OUTPUT_VARIABLE CATALOGO_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
   ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
-# The clean roots, one for each architecture and set of build dependencies,
-# are kept for every tree and the release's rebuild: making one is mostly
-# downloading.
+# The tarballs of the build roots, one for each architecture and set of
+# build dependencies, are kept for every tree and the release's rebuild:
+# making one is mostly downloading.
 set(CATALOGO_BUILD_ROOTS "${PROJECT_SOURCE_DIR}/build/debian" CACHE PATH
-  "Where the clean Debian roots that the .debs are built in are kept")
+  "Where the tarballs of the Debian roots that the .debs are built in are kept")
 
 set(name ${PROJECT_NAME}_${PROJECT_VERSION})
 set(CATALOGO_PACKAGE_FILES ${name}_${CATALOGO_DEB_ARCHITECTURE}.deb
   ${PROJECT_NAME}-dbgsym_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb
   debian/${name}_${CATALOGO_DEB_ARCHITECTURE}.buildinfo)
 # The native tree's: the source package, and the keyring package, the same
-# for every architecture.
+# for every architecture, where there is a key for it.
+set(CATALOGO_MAIN_PACKAGE_OPTIONS)
 if(NOT CMAKE_CROSSCOMPILING)
-  set(CATALOGO_MAIN_PACKAGE_OPTIONS --source)
-  list(APPEND CATALOGO_PACKAGE_FILES ${name}.dsc ${name}.tar.xz
-    ${PROJECT_NAME}-archive-keyring_${PROJECT_VERSION}_all.deb)
+  list(APPEND CATALOGO_MAIN_PACKAGE_OPTIONS --source)
+  list(APPEND CATALOGO_PACKAGE_FILES ${name}.dsc ${name}.tar.xz)
+  if(CATALOGO_PUBLIC_KEY_FILES)
+    list(APPEND CATALOGO_PACKAGE_FILES ${PROJECT_NAME}-archive-keyring_${PROJECT_VERSION}_all.deb)
+  else()
+    catalogo_no_key(${PROJECT_NAME}-archive-keyring)
+  endif()
 endif()
 set(CATALOGO_PACKAGE_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/build-deb.sh" "${PROJECT_SOURCE_DIR}"
-  ${CATALOGO_DEB_ARCHITECTURE} "${CATALOGO_BUILD_ROOTS}")
+  ${CATALOGO_DEB_ARCHITECTURE} "${CATALOGO_BUILD_ROOTS}" "--keys=${CATALOGO_PUBLIC_KEYS}")
 set(CATALOGO_VERSION_OPTION --version=)
 set(CATALOGO_PROGRAM usr/${CMAKE_INSTALL_BINDIR}/catalogo-cd)
 # The source package holds the tree's files: they are what the packages
@@ -46,4 +53,5 @@ set(CATALOGO_PROGRAM usr/${CMAKE_INSTALL_BINDIR}/catalogo-cd)
 file(GLOB_RECURSE CATALOGO_PACKAGE_DEPENDS CONFIGURE_DEPENDS LIST_DIRECTORIES false
   RELATIVE "${PROJECT_SOURCE_DIR}" debian/* man/* cmake/* tests/*)
 list(FILTER CATALOGO_PACKAGE_DEPENDS EXCLUDE REGEX "node_modules|__pycache__")
-list(APPEND CATALOGO_PACKAGE_DEPENDS main.cpp CMakeLists.txt CMakePresets.json README.md LICENSE)
+list(APPEND CATALOGO_PACKAGE_DEPENDS main.cpp CMakeLists.txt CMakePresets.json README.md LICENSE
+  ${CATALOGO_PUBLIC_KEY_FILES})

@@ -213,7 +213,7 @@ def current_downloads(site, version):
             raise Refusal("%s/%s: %s does not say what it is for"
                           % (folder, name, manifest.PATH.relative_to(manifest.PATH.parents[1])))
     for row in rows:
-        if not row["signed"] and row["file"] not in present:
+        if not row["signed"] and not row["keys"] and row["file"] not in present:
             raise Refusal("%s lacks %s, which every release has" % (folder, row["file"]))
     hashes = sums(folder)
     lines = ['<h3 id="%s">Version %s</h3>' % (version_id(version), html.escape(version)),

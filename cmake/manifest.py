@@ -11,7 +11,9 @@ usage: manifest.py needs [PRESET...]     the Debian packages of those presets
        manifest.py debian --builds       the suite of that one alone
        manifest.py downloads VERSION     every download's file name, with
                                          "signed" after those only a signed
-                                         release has
+                                         release has, "keys" after those
+                                         only a release with the releaser's
+                                         public keys has
        manifest.py downloads VERSION --trees
                                          the package trees' downloads alone,
                                          each file's name and its preset,
@@ -46,14 +48,14 @@ def preset(name, manifest=None):
 
 def downloads(version, manifest=None):
     """Every download of a release: dicts with file (the version filled in),
-    for, preset (None for the release's own), signed, source, record and
-    notices."""
+    for, preset (None for the release's own), signed, keys, source, record
+    and notices."""
     manifest = manifest or load()
     rows = [(entry["preset"], download) for entry in trees(manifest)
             for download in entry["downloads"]]
     rows += [(None, download) for download in manifest["release"]["downloads"]]
     return [{"file": download["file"].replace("VERSION", version), "for": download["for"],
-             "preset": name, "signed": download.get("signed", False),
+             "preset": name, "signed": download.get("signed", False), "keys": download.get("keys", False),
              "source": download.get("source", False), "record": download.get("record", False),
              "notices": download.get("notices")} for name, download in rows]
 
@@ -85,7 +87,8 @@ def main(arguments):
                 if download["preset"]:
                     print(download["file"], download["preset"], *(["record"] if download["record"] else []))
             else:
-                print(download["file"] + (" signed" if download["signed"] else ""))
+                print(download["file"] + (" signed" if download["signed"] else "")
+                      + (" keys" if download["keys"] else ""))
     else:
         print(__doc__.split("usage: ", 1)[1].rstrip(), file=sys.stderr)
         return 2

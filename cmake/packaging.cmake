@@ -40,6 +40,24 @@ set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack-post-build.cmake
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CATALOGO_PACKAGES_DIR "${PROJECT_BINARY_DIR}/packages")
+# The releaser's public keys, a FINGERPRINT.asc each, that the packages which
+# set up the repositories carry (the keyring package, catalogo-cd-release):
+# packaging/keys/, where a releaser commits theirs, or the folder that
+# CATALOGO_PUBLIC_KEYS names, from the environment too. Without one, those
+# packages are left out, and configure says so.
+set(keys "${PROJECT_SOURCE_DIR}/packaging/keys")
+if(DEFINED ENV{CATALOGO_PUBLIC_KEYS})
+  set(keys "$ENV{CATALOGO_PUBLIC_KEYS}")
+endif()
+set(CATALOGO_PUBLIC_KEYS "${keys}" CACHE PATH
+  "The folder of the releaser's public keys (FINGERPRINT.asc) that the repositories' set-up packages carry")
+file(GLOB CATALOGO_PUBLIC_KEY_FILES CONFIGURE_DEPENDS "${CATALOGO_PUBLIC_KEYS}/*.asc")
+# Says that PACKAGE is left out for want of a key, and how to add one.
+function(catalogo_no_key package)
+  message(STATUS "Left out: ${package}, which needs the releaser's public key: add it to "
+    "${CATALOGO_PUBLIC_KEYS} as FINGERPRINT.asc, or name a folder of them in CATALOGO_PUBLIC_KEYS "
+    "(HACKING.md, \"The OpenPGP key\")")
+endfunction()
 # The package's own settings: generators, the program's flags, and
 # CATALOGO_PACKAGE_FILES, the packages made in packages/;
 # CATALOGO_PACKAGE_DEPENDS, the files the post-build steps read;

@@ -50,21 +50,21 @@ make_site() {
     bash "$repository" make dnf "$site/rpm" "$epoch" "$from_rpm" "$dist"/*.rpm
     # The newest keyring and release packages under names of no version, for
     # a user whose keys changed while they were away.
-    newest "$site"/downloads/*/$name-archive-keyring_*_all.deb >"$site/$name-archive-keyring.deb"
-    newest "$site"/downloads/*/$name-release-*.noarch.rpm >"$site/$name-release.noarch.rpm"
+    # A release without the releaser's public keys has none.
+    newest "$site/$name-archive-keyring.deb" "$site"/downloads/*/$name-archive-keyring_*_all.deb
+    newest "$site/$name-release.noarch.rpm" "$site"/downloads/*/$name-release-*.noarch.rpm
 }
 
-# The contents of the newest of the package files given, named
+# ALIAS, a copy of the newest of the package files given, named
 # NAME_VERSION... or NAME-VERSION-...: sort -V orders the project's versions
-# as dpkg and rpm do.
+# as dpkg and rpm do. No file, no alias.
 newest() {
-    local file
+    local alias=$1 file
+    shift
     file=$(printf '%s\n' "$@" | sort -V | tail -n 1)
-    if [ ! -f "$file" ]; then
-        echo "publish.sh: no package $file" >&2
-        exit 1
+    if [ -f "$file" ]; then
+        cp "$file" "$alias"
     fi
-    cat "$file"
 }
 
 sign_site() {

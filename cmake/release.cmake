@@ -30,7 +30,12 @@
 #                                      then the new one, which both sign
 #                                      SHA256SUMS and the apt indices, the
 #                                      old one the RPMs and repomd.xml; the
-#                                      keys that packaging/keys/ holds
+#                                      keys that the packages carry
+#   CATALOGO_PUBLIC_KEYS               the folder of those public keys, a
+#                                      FINGERPRINT.asc each, if not
+#                                      packaging/keys/; without one, the
+#                                      keyring and release packages are
+#                                      left out
 #   CATALOGO_AUTHENTICODE_CERTIFICATE  the certificate (PEM) and private key that
 #   CATALOGO_AUTHENTICODE_KEY          sign the Windows executable and installer
 #   CATALOGO_AUTHENTICODE_CA           the root the certificate is checked against
@@ -81,9 +86,13 @@ if(DEFINED ENV{CATALOGO_GPG_KEY})
     list(APPEND signers --local-user ${key})
   endforeach()
 endif()
+set(public_keys "${source}/packaging/keys")
+if(DEFINED ENV{CATALOGO_PUBLIC_KEYS})
+  set(public_keys "$ENV{CATALOGO_PUBLIC_KEYS}")
+endif()
 function(check_keys)
   if(keys)
-    run(bash cmake/check-keys.sh packaging/keys ${keys})
+    run(bash cmake/check-keys.sh "${public_keys}" ${keys})
   endif()
 endfunction()
 

@@ -70,22 +70,18 @@ endif()
 # processor (noarch): the repository's entry and the releaser's keys, which
 # set up dnf. Its spec, packaging/rpm/catalogo-cd-release.spec, is built
 # with rpmbuild beside the program's RPM, at its version, with its changelog
-# and signature (cpack-post-build.cmake). The keys are those in force,
-# committed in packaging/keys/.
+# and signature (cpack-post-build.cmake). The keys are those in force
+# (CATALOGO_PUBLIC_KEYS); without one, it is left out.
 set(CATALOGO_RELEASE_RPM_FILE_NAME)
-if(NOT CMAKE_CROSSCOMPILING)
-  file(GLOB release_keys CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/keys/*.asc")
-  if(NOT release_keys)
-    message(FATAL_ERROR "packaging/keys/ holds no releaser's key, which ${PROJECT_NAME}-release "
-      "installs for dnf to check the repository with: add the releaser's public key as "
-      "packaging/keys/FINGERPRINT.asc (gpg --armor --export FINGERPRINT "
-      ">packaging/keys/FINGERPRINT.asc), as packaging/keys/README.md says.")
-  endif()
+if(NOT CMAKE_CROSSCOMPILING AND NOT CATALOGO_PUBLIC_KEY_FILES)
+  catalogo_no_key(${PROJECT_NAME}-release)
+elseif(NOT CMAKE_CROSSCOMPILING)
   set(CATALOGO_RELEASE_RPM_FILE_NAME
     ${PROJECT_NAME}-release-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.noarch.rpm)
   set(CPACK_CATALOGO_RELEASE_SPEC "${PROJECT_SOURCE_DIR}/packaging/rpm/catalogo-cd-release.spec")
   set(CPACK_CATALOGO_RPMBUILD "${CATALOGO_RPMBUILD}")
   set(CPACK_CATALOGO_MAINTAINER "${CATALOGO_MAINTAINER}")
+  set(CPACK_CATALOGO_PUBLIC_KEYS "${CATALOGO_PUBLIC_KEYS}")
   list(APPEND CATALOGO_PACKAGE_DEPENDS "${CPACK_CATALOGO_RELEASE_SPEC}" "${CATALOGO_RPM_MACROS}"
-    ${release_keys} LICENSE debian/changelog)
+    ${CATALOGO_PUBLIC_KEY_FILES} LICENSE debian/changelog)
 endif()

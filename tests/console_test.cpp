@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <ostream>
+#include <pty.h>
 #include <unistd.h>
 
 namespace {
@@ -296,6 +297,19 @@ private:
     std::string raw_; // all that reached the terminal, once the child has ended
 };
 
+// Whether a terminal can be had here at all: a build root may have no
+// /dev/pts, and then there is nothing to run the program on.
+bool terminalsAvailable() {
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        return false;
+    }
+    ::close(master);
+    ::close(slave);
+    return true;
+}
+
 class Consoles : public testing::TestWithParam<Case> {};
 
 TEST_P(Consoles, ShowTheRunAndWaitForEnterOnlyInAWindowOfItsOwn) {
@@ -303,6 +317,9 @@ TEST_P(Consoles, ShowTheRunAndWaitForEnterOnlyInAWindowOfItsOwn) {
     if (test::onWindows() != (console.start != Start::linuxTerminal)) {
         GTEST_SKIP() << "a case for the " << (test::onWindows() ? "Linux" : "Windows")
                      << " program";
+    }
+    if (!terminalsAvailable()) {
+        GTEST_SKIP() << "skipped: no pseudo-terminal here (openpty failed)";
     }
     const ScratchFile input(console.name + ".in");
     const ScratchFile output(console.name + ".out");

@@ -15,20 +15,12 @@ mkdir -p "$work"
 work=$(realpath "$work")
 
 # autopkgtest's status: 0 when every test passed, 4 when one failed. Its
-# testbed is TESTBED unpacked afresh, which autopkgtest enters with chroot,
-# its /proc and terminals mounted where they vanish with the run.
+# testbed is TESTBED unpacked afresh by autopkgtest's own unshare backend,
+# which takes no root; its package lists are fetched first (-U).
 run() {
-    local status=0 root=$work/$1-testbed
-    mkdir "$root"
-    tar -xf "$testbed" -C "$root"
-    unshare --mount --pid --fork sh -ec '
-        root=$1; shift
-        mount -t proc proc "$root/proc"
-        mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
-        exec "$@"' sh "$root" \
-        autopkgtest --output-dir "$work/$1" "$2" "$dsc" -- chroot "$root" \
+    local status=0
+    autopkgtest -U --output-dir "$work/$1" "$2" "$dsc" -- unshare --tarball "$testbed" \
         >"$work/$1.log" 2>&1 || status=$?
-    rm -rf "$root"
     echo "$status"
 }
 status=$(run good "$deb")

@@ -1,7 +1,8 @@
 # The .deb: its files, modes, owners and control fields, its program hardened,
-# lintian on the build's .changes and the debug symbols; unpacked, its
-# program runs the transcripts. In a native tree also its autopkgtest, the
-# tree installed with `cmake --install` and the manual pages' lints.
+# and the debug symbols; unpacked, its program runs the transcripts. In a
+# native tree also its autopkgtest and piuparts, in testbeds of the build's
+# tarball, the tree installed with `cmake --install` and the manual pages'
+# lints. lintian is the build's own (cmake/sbuild.conf).
 
 # The architecture the .deb must name, worked out apart from the packaging's
 # own: Debian's name of the processor built for.
@@ -21,13 +22,13 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 add_runs(deb.extracted deb-extracted ${work}/extracted/usr/bin/catalogo-cd ${groups})
 
-# The keyring package, made by the native tree alone.
-if(NOT CMAKE_CROSSCOMPILING)
+# The keyring package, made by the native tree alone, where there is a key.
+if(NOT CMAKE_CROSSCOMPILING AND CATALOGO_PUBLIC_KEY_FILES)
   set(keyring ${packages})
   list(FILTER keyring INCLUDE REGEX "-archive-keyring_")
   add_test(NAME deb.keyring
     COMMAND bash ${here}/check-keyring.sh ${keyring} ${PROJECT_VERSION} ${CATALOGO_URL}
-            ${PROJECT_SOURCE_DIR}/packaging/keys ${here}/keyring-contents.txt ${here}/keyring-sources.txt)
+            ${CATALOGO_PUBLIC_KEYS} ${here}/keyring-contents.txt ${here}/keyring-sources.txt)
 endif()
 
 # The debug symbols beside it; gdb reads them natively.
@@ -41,35 +42,32 @@ add_test(NAME deb.dbgsym COMMAND bash ${here}/check-dbgsym.sh ${dbgsym} ${deb} $
 add_test(NAME deb.dbgsym-faults
   COMMAND bash ${here}/check-dbgsym-faults.sh ${dbgsym} ${deb} ${CMAKE_OBJCOPY} ${gdb})
 
-# lintian on what the build uploads, its .changes: the source package, once,
-# from the native tree, and the .debs. It tells all it finds, the
-# informational and pedantic tags too, and any tag fails the test.
-set(upload ${CATALOGO_PACKAGES_DIR}/debian/${PROJECT_NAME}_${PROJECT_VERSION})
-set(changes ${upload}_${arch}.changes)
-if(NOT CMAKE_CROSSCOMPILING)
-  list(APPEND changes ${upload}_source.changes)
-endif()
-find_program(CATALOGO_LINTIAN lintian)
-if(CATALOGO_LINTIAN)
-  add_test(NAME deb.lintian
-    COMMAND ${CATALOGO_LINTIAN} --display-info --pedantic --fail-on error,warning,info,pedantic
-            ${changes})
-else()
-  catalogo_debian_hint(hint lintian)
-  catalogo_add_skipped(deb.lintian "lintian not found (${hint})")
-endif()
-
 # The package's autopkgtest, in a testbed of the build's Debian, where the
-# installed program can run: not a cross build's.
+# installed program can run: not a cross build's. piuparts installs and
+# purges every .deb of the build in another, and finds nothing left; it
+# makes its root with chroot and device files, which takes root.
+set(upload ${CATALOGO_PACKAGES_DIR}/debian/${PROJECT_NAME}_${PROJECT_VERSION})
+set(testbed ${CATALOGO_PACKAGES_DIR}/debian/root.tar)
 if(NOT CMAKE_CROSSCOMPILING)
   find_program(CATALOGO_AUTOPKGTEST autopkgtest)
   if(CATALOGO_AUTOPKGTEST)
     add_test(NAME deb.autopkgtest
-      COMMAND bash ${here}/check-autopkgtest.sh ${deb} ${upload}.dsc
-              ${CATALOGO_PACKAGES_DIR}/debian/root.tar ${work}/autopkgtest)
+      COMMAND bash ${here}/check-autopkgtest.sh ${deb} ${upload}.dsc ${testbed} ${work}/autopkgtest)
   else()
     catalogo_debian_hint(hint autopkgtest)
     catalogo_add_skipped(deb.autopkgtest "autopkgtest not found (${hint})")
+  endif()
+  find_program(CATALOGO_PIUPARTS piuparts PATHS /usr/sbin)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT CATALOGO_PIUPARTS)
+    catalogo_debian_hint(hint piuparts)
+    catalogo_add_skipped(deb.piuparts "piuparts not found (${hint})")
+  elseif(NOT uid STREQUAL "0")
+    catalogo_add_skipped(deb.piuparts "piuparts makes its roots with chroot and device files, which takes root")
+  else()
+    add_test(NAME deb.piuparts
+      COMMAND bash ${here}/check-piuparts.sh ${CATALOGO_PIUPARTS} ${testbed} ${work}/piuparts
+              ${upload}_${arch}.changes)
   endif()
 endif()
 

@@ -13,7 +13,7 @@ add_test(NAME rpm.rpm
           ${isa_of_${CMAKE_SYSTEM_PROCESSOR}} ${here}/rpm-contents.txt ${here}/rpm-header.txt)
 
 # catalogo-cd-release, the native tree's: its files, header and changelog
-# heading, its .repo byte for byte, its keys those of packaging/keys/;
+# heading, its .repo byte for byte, its keys those in force;
 # signed, those keys verify it.
 if(release_rpm)
   find_program(CATALOGO_GPG gpg)
@@ -24,7 +24,7 @@ if(release_rpm)
     endif()
     add_test(NAME rpm.release
       COMMAND bash ${here}/check-release-rpm.sh ${release_rpm} ${PROJECT_VERSION}
-              ${PROJECT_SOURCE_DIR}/packaging/keys ${here}/release-rpm-contents.txt
+              ${CATALOGO_PUBLIC_KEYS} ${here}/release-rpm-contents.txt
               ${here}/release-rpm-header.txt ${here}/release-rpm.repo ${signed})
   else()
     catalogo_debian_hint(hint gpg)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A release as whoever downloads it sees it, DIST of VERSION:
 # - it holds exactly the files that the manifest gives every release, and
-#   may hold those it gives a signed one only;
+#   may hold those it gives a signed one only, or one with the releaser's
+#   public keys;
 # - SHA256SUMS lists each of them but itself and its signature once, and
 #   checks them;
 # - signed, gpgv accepts SHA256SUMS.asc with the releaser's public keys
@@ -18,8 +19,9 @@ mkdir -p "$scratch"
 
 downloads=$(python3 "$here/../../cmake/manifest.py" downloads "$version")
 names=$(awk 'NF == 1 { print $1 }' <<<"$downloads" | LC_ALL=C sort)
-signed=$(awk '$2 == "signed" { print $1 }' <<<"$downloads")
-actual=$(ls -A "$dist" | grep -vxF -e "$signed" | LC_ALL=C sort || true)
+# A signed release's own files, and those of a release with public keys, may be missing.
+optional=$(awk 'NF > 1 { print $1 }' <<<"$downloads")
+actual=$(ls -A "$dist" | grep -vxF -e "$optional" | LC_ALL=C sort || true)
 if [ "$names" != "$actual" ]; then
     echo "FAILED: $dist holds other files (- expected, + actual):"
     diff -u <(echo "$names") <(echo "$actual") | tail -n +3

@@ -57,7 +57,8 @@ release() {
     cp "$folder/$name-deb"/catalogo-cd-archive-keyring_"${version}"_all.deb "$dist/"
     GNUPGHOME=$home bash "$source_dir/cmake/cpack.sh" "$(command -v fakeroot)" cpack \
         --config "$build/tarball/CPackConfig.cmake" -D CPACK_PACKAGE_VERSION="$version" \
-        -D CPACK_CATALOGO_SOURCE_DIR="$tree" -D CPACK_CATALOGO_GPG_KEY="$1" \
+        -D CPACK_CATALOGO_SOURCE_DIR="$tree" -D CPACK_CATALOGO_PUBLIC_KEYS="$tree/packaging/keys" \
+        -D CPACK_CATALOGO_GPG_KEY="$1" \
         "$folder/$name-rpm" >"$folder/$name-rpm.log" 2>&1 || { cat "$folder/$name-rpm.log"; exit 1; }
     cp "$folder/$name-rpm/catalogo-cd-release-$version-1.noarch.rpm" "$dist/"
     (cd "$dist" && sha256sum -- * >SHA256SUMS)

@@ -405,6 +405,12 @@ def check_address(site, page, page_text, url, version):
         fail("commands name another address than %s" % url, others)
     sections = commands.sections(page.root)
     wrong = []
+    # A release made without the releaser's public keys has no set-up packages.
+    keyless = not any(site.glob("downloads/%s/%s" % (version, package.replace("VERSION", version)
+                                                     .replace("RELEASE", "*")))
+                      for package in SETUP.values())
+    if keyless:
+        note("this release carries no public key, and so no keyring or release package")
     for section, package in SETUP.items():
         blocks = sections.get(section) or [""]
         wanted = "%s/downloads/%s/%s" % (url, version, package)
@@ -414,7 +420,7 @@ def check_address(site, page, page_text, url, version):
             wrong.append("%s: its first commands do not download %s:\n  %s"
                          % (section, wanted.replace("VERSION", version),
                             blocks[0].strip().replace("\n", "\n  ") or "none"))
-        elif not (site / found.group(0)[len(url) + 1:]).is_file():
+        elif not keyless and not (site / found.group(0)[len(url) + 1:]).is_file():
             wrong.append("%s: the site has no %s" % (section, found.group(0)[len(url) + 1:]))
     if wrong:
         fail("the apt and RPM set-up commands do not download this version's keyring and "
