@@ -117,7 +117,7 @@ root_tar=$cache/$suite-${architectures/,/-}-$sum.tar
 # unpacking the one it replaces reads that one to its end.
 make_tarball() {
     echo "Making the build root's tarball $root_tar"
-    mmdebstrap --quiet --variant=buildd --architectures="$architectures" \
+    mmdebstrap --quiet --format=tar --variant=buildd --architectures="$architectures" \
         --include="$(printf '%s,' "${include[@]}" | sed 's/,$//')" "$suite" "$root_tar.part"
     mv "$root_tar.part" "$root_tar"
 }
