@@ -138,7 +138,9 @@ mapfile -t options < <(printf '%s\n' "${options[@]}" | grep -v '^--profiles=')
 [ -z "$profiles" ] || options+=(--profiles="$profiles")
 mkdir -p "$work/out"
 touch "$work/started"
-SBUILD_CONFIG=$source_dir/cmake/sbuild.conf sbuild --chroot="$root_tar" --dist="$suite" --no-source \
+# The .changes name the changelog's distribution, as dpkg-buildpackage's do.
+distribution=$(dpkg-parsechangelog -l "$tree/debian/changelog" -SDistribution)
+SBUILD_CONFIG=$source_dir/cmake/sbuild.conf sbuild --chroot="$root_tar" --dist="$distribution" --no-source \
     --build-dir="$work/out" --build-path="/build/$name-$version" "${options[@]}" "$dsc" \
     >"$work/sbuild.log" 2>&1 || {
     tail -n 80 "$work/sbuild.log"
