@@ -88,8 +88,8 @@ find "$tree" -exec touch -h -d "@$epoch" {} +
 dsc=$work/source/${name}_$version.dsc
 
 # The tarball: Debian's buildd variant with the build dependencies, native
-# or for ARCH cross-built, and the tools that sbuild and autopkgtest run in
-# it. Named after what it holds; made by one build at a time.
+# or for ARCH cross-built, and lintian, which the build runs in it. Named
+# after what it holds; made by one build at a time.
 native=$(dpkg --print-architecture)
 suite=$(python3 "$source_dir/cmake/manifest.py" debian --builds)
 # debian/control's build dependencies, without versions, profiles or
@@ -99,7 +99,7 @@ depends=$(awk '/^Build-Depends(-Indep|-Arch)?:/ { inside = 1; sub(/^[^:]*:/, "")
                inside { print }' "$tree/debian/control" |
     tr ',' '\n' | sed 's/[|(<\[].*//; s/^ *//; s/ *$//' | grep . | sort -u)
 architectures=$native
-include=($depends lintian apt-utils)
+include=($depends lintian)
 options=()
 if [ "$arch" != "$native" ]; then
     # What sbuild adds for a cross build, and no test: the program cannot run here.
