@@ -102,9 +102,10 @@ architectures=$native
 include=($depends lintian)
 options=()
 if [ "$arch" != "$native" ]; then
-    # What sbuild adds for a cross build, and no test: the program cannot run here.
+    # The cross compiler, the most of what sbuild adds for a cross build, and
+    # no test: the program cannot run here.
     architectures+=,$arch
-    include+=("crossbuild-essential-$arch" "libc6-dev:$arch" "libstdc++-dev:$arch")
+    include+=("crossbuild-essential-$arch" "libc6-dev:$arch")
     options+=(--host="$arch" --profiles=cross,nocheck --no-arch-all)
 elif [ -n "$indep" ]; then
     options+=(--arch-all --no-arch-any)
