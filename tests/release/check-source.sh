@@ -65,9 +65,11 @@ fi
 commands=
 for preset in $(python3 "$source_tree/cmake/manifest.py" trees); do
     configure="cmake --preset $preset -DBUILD_TESTING=OFF"
-    # The .debs' clean roots are the release's, not made again.
+    # The tarballs of the .debs' build roots are the release's, not made again.
     [[ $preset != *deb ]] || configure+=" '-DCATALOGO_BUILD_ROOTS=$source_tree/build/debian'"
     [ "$preset" != windows ] || configure+=$windows_option
+    # The releaser's public keys, where the release took them from.
+    [ -z "${CATALOGO_PUBLIC_KEYS-}" ] || configure+=" '-DCATALOGO_PUBLIC_KEYS=$CATALOGO_PUBLIC_KEYS'"
     commands+="${commands:+ && }$configure >/dev/null && cmake --build --preset $preset"
 done
 # DIST's packages where a build leaves them, as reprotest's control build.
