@@ -35,7 +35,6 @@ import html
 import os
 import pathlib
 import re
-import struct
 import subprocess
 import sys
 import tarfile
@@ -67,12 +66,6 @@ WALKED = ("debian-and-ubuntu-the-apt-repository",
 # The README sections whose first commands the page leads with, by platform.
 QUICK = {"apt": WALKED[0], "dnf": WALKED[1], "tarball": "any-linux-the-tarball",
          "windows": SECTIONS["WINDOWS"]}
-# An RPM begins with a lead of 96 bytes, then the signature header, then the
-# main header; a header begins with RPM_HEADER. rpmsign puts its signature of
-# the main header under RSAHEADER (RSA) or DSAHEADER (other algorithms).
-RPM_LEAD = bytes.fromhex("edabeedb")
-RPM_HEADER = bytes.fromhex("8eade80100000000")
-RPM_SIGNATURES = (268, 267)
 NUMBERS = {1: "one", 2: "two", 3: "three"}
 MONTHS = ("January", "February", "March", "April", "May", "June", "July",
           "August", "September", "October", "November", "December")
@@ -373,53 +366,26 @@ def good_signers(keyring, signature, signed=None):
             if fields[:2] == ["[GNUPG:]", "VALIDSIG"]}
 
 
-def rpm_header(data, offset, path):
-    """The header of the RPM DATA that starts at OFFSET: where it ends, and
-    its binary entries, {tag: bytes}."""
-    if data[offset:offset + 8] != RPM_HEADER or len(data) < offset + 16:
-        raise Refusal("%s is not an RPM: no header at byte %d" % (path, offset))
-    count, size = struct.unpack_from(">II", data, offset + 8)
-    store = offset + 16 + 16 * count
-    if store + size > len(data):
-        raise Refusal("%s is not an RPM: its header at byte %d ends past the file"
-                      % (path, offset))
-    entries = {}
-    for index in range(count):
-        tag, kind, where, length = struct.unpack_from(">iiii", data, offset + 16 + 16 * index)
-        if kind == 7:  # binary: LENGTH bytes
-            entries[tag] = data[store + where:store + where + length]
-    return store + size, entries
+def rpm_signers(fingerprints, path):
+    """Those of FINGERPRINTS whose key signed the RPM PATH, as rpm's own
+    query names it, by the key's ID: rpmsign signs the main header, RSA keys
+    under RSAHEADER, others under DSAHEADER. That the signature is good is
+    the RPM's tests' to check (rpm.signature)."""
+    query = subprocess.run(["rpm", "-qp", "--qf", "%{RSAHEADER:pgpsig}\\n%{DSAHEADER:pgpsig}\\n",
+                            str(path)], capture_output=True, text=True, check=False)
+    if query.returncode != 0:
+        raise Refusal("rpm cannot read %s:\n%s" % (path, query.stderr))
+    ids = re.findall(r"Key ID ([0-9a-f]{16})", query.stdout)
+    return {fingerprint for fingerprint in fingerprints
+            if any(fingerprint.lower().endswith(key_id) for key_id in ids)}
 
 
-def rpm_signers(keyring, path):
-    """The fingerprints of the primary keys of KEYRING whose good signature
-    the RPM PATH carries. rpmsign signs the main header, which holds the
-    payload's digest: a signature tag of the signature header that follows
-    the 96-byte lead."""
-    data = path.read_bytes()
-    if data[:4] != RPM_LEAD:
-        raise Refusal("%s is not an RPM: it does not begin as one" % path)
-    end, signatures = rpm_header(data, 96, path)
-    start = end + (-end) % 8  # the signature header is padded to 8 bytes
-    end, _ = rpm_header(data, start, path)
-    found = set()
-    with tempfile.TemporaryDirectory(prefix="rpm.") as scratch:
-        signed = pathlib.Path(scratch, "header")
-        signed.write_bytes(data[start:end])
-        for tag in RPM_SIGNATURES:
-            if tag in signatures:
-                signature = pathlib.Path(scratch, "signature")
-                signature.write_bytes(signatures[tag])
-                found |= good_signers(keyring, signature, signed)
-    return found
-
-
-def signed_parts(site, version, keyring):
+def signed_parts(site, version, keyring, fingerprints):
     """What the release signs: [(how a key's row names it when the key signs
-    it, the file linked, and when not; the keys whose good signature it
-    carries)]."""
+    it, the file linked, and when not; the keys of KEYRING, whose
+    FINGERPRINTS are given, whose signature it carries)]."""
     rpms = sorted((site / "downloads" / version).glob("*.rpm"))
-    by_rpm = {path.name: rpm_signers(keyring, path) for path in rpms}
+    by_rpm = {path.name: rpm_signers(fingerprints, path) for path in rpms}
     if len({frozenset(keys) for keys in by_rpm.values()}) > 1:
         raise Refusal("the RPMs of %s carry different keys' signatures: %s" % (version, "; ".join(
             "%s: %s" % (name, ", ".join(sorted(keys)) or "none")
@@ -471,7 +437,7 @@ def signing_keys(site, version, url):
                                       lambda match: chr(int(match.group(1), 16)), record[9]))
     if not keys:
         raise Refusal("%s holds no key" % keyring)
-    parts = signed_parts(site, version, keyring)
+    parts = signed_parts(site, version, keyring, [fingerprint for fingerprint, _ in keys])
     rows = []
     for fingerprint, users in keys:
         groups = [fingerprint[index:index + 4] for index in range(0, len(fingerprint), 4)]

@@ -406,8 +406,8 @@ def check_address(site, page, page_text, url, version):
     sections = commands.sections(page.root)
     wrong = []
     # A release made without the releaser's public keys has no set-up packages.
-    keyless = not any(site.glob("downloads/%s/%s" % (version, package.replace("VERSION", version)
-                                                     .replace("RELEASE", "*")))
+    keyless = not any(any(site.glob("downloads/%s/%s" % (version, package.replace("VERSION", version)
+                                                         .replace("RELEASE", "*"))))
                       for package in SETUP.values())
     if keyless:
         note("this release carries no public key, and so no keyring or release package")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A small site laid out as a release publishes it, for the page's tests:
 # VERSION's downloads, every file that cmake/release.json gives every release
-# as a small stand-in, but the x86-64 tarball and the Windows ZIP, which hold
+# (unsigned, without the keyring and release packages) as a small stand-in, but the x86-64 tarball and the Windows ZIP, which hold
 # the notices the page copies, and the RPMs, which are RPMs in form (a lead,
 # a signature header, a main header and a stand-in payload) so that their
 # signatures can be read; two earlier versions' (0.9.0 and 0.10.0, whose
@@ -48,8 +48,12 @@ downloads() {
         printf 'A stand-in for %s, for the tests of the page.\n' "$name" >"$folder/$name"
     done
 }
+# An unsigned release is one made without the releaser's keys, public ones
+# too: it has no keyring or release package.
+flags='$2 != "signed"'
+[ "$signed" != unsigned ] || flags='NF == 1'
 mapfile -t names < <(/usr/bin/python3 "$here/../../cmake/manifest.py" downloads "$version" |
-    awk 'NF == 1 && $1 != "SHA256SUMS"')
+    awk "$flags"' && $1 != "SHA256SUMS" { print $1 }')
 downloads "$version" "${names[@]}"
 downloads 0.9.0 catalogo-cd_0.9.0_amd64.deb catalogo-cd-0.9.0-win64.zip catalogo-cd-0.9.0.tar.gz
 downloads 0.10.0 catalogo-cd_0.10.0_amd64.deb catalogo-cd-archive-keyring_0.10.0_all.deb \
@@ -65,36 +69,25 @@ printf 'Third-party notices of the Windows program: mingw-w64.\r\n' >"$scratch/z
 (cd "$scratch/zip" && /usr/bin/python3 -m zipfile -c "$site/downloads/$version/catalogo-cd-$version-win64.zip" \
     THIRD-PARTY-NOTICES.txt)
 
-# Each RPM: its name in the main header, which the first key signs as
-# rpmsign does (an EdDSA signature goes under DSAHEADER, tag 267).
+# Each RPM a real one, made by rpmbuild under its name, empty, and signed by
+# the first key as the release signs its own (cmake/sign-rpm.sh), so that
+# rpm's query reads its signature.
 for rpm in "$site/downloads/$version"/*.rpm; do
-    /usr/bin/python3 - "$rpm" "${keys[0]-}" <<'END'
-import pathlib, struct, subprocess, sys
-
-path, key = pathlib.Path(sys.argv[1]), sys.argv[2]
-MAGIC = bytes.fromhex("8eade80100000000")
-
-
-def header(entries):
-    """A header of ENTRIES, [(tag, type, bytes)]."""
-    index, store = b"", b""
-    for tag, kind, data in entries:
-        index += struct.pack(">iiii", tag, kind, len(store), 1 if kind == 6 else len(data))
-        store += data
-    return MAGIC + struct.pack(">II", len(entries), len(store)) + index + store
-
-
-main = header([(1000, 6, path.name.encode() + b"\0")])
-signatures = []
-if key:
-    signatures.append((267, 7, subprocess.run(
-        ["gpg", "--batch", "--local-user", key, "--detach-sign"], input=main,
-        capture_output=True, check=True).stdout))
-signature = header(signatures)
-signature += bytes(-len(signature) % 8)
-lead = bytes.fromhex("edabeedb0300") + bytes(90)
-path.write_bytes(lead + signature + main + path.read_bytes())
-END
+    # NAME-VERSION-RELEASE.ARCH.rpm
+    file=$(basename "$rpm")
+    base=${file%.rpm}
+    arch=${base##*.} nvr=${base%.*}
+    release=${nvr##*-} nv=${nvr%-*}
+    printf '%s\n' "Name: ${nv%-*}" "Version: ${nv##*-}" "Release: $release" "License: MIT" \
+        "Summary: A stand-in for the tests of the page" \
+        %description "A stand-in for $file." %files >"$scratch/stand-in.spec"
+    rpmbuild -bb --quiet --target "$arch" --define "_topdir $scratch/rpmbuild" --define "_rpmdir $scratch/rpms" \
+        --define "_rpmfilename $file" "$scratch/stand-in.spec" >/dev/null 2>&1 ||
+        { echo "make-fixture.sh: rpmbuild cannot make $file" >&2; exit 1; }
+    if [ -n "${keys[0]-}" ]; then
+        bash "$here/../../cmake/sign-rpm.sh" "${keys[0]}" "$(date +%s)" "$scratch/rpms/$file"
+    fi
+    mv "$scratch/rpms/$file" "$rpm"
 done
 
 for folder in "$site"/downloads/*/; do
