@@ -19,6 +19,7 @@
 #
 # usage: publish.sh make SITE DIST VERSION EPOCH PUBLISHED|-
 #        publish.sh sign SITE KEY [KEY]   (two during a rotation: both sign)
+#        publish.sh sums FOLDER           FOLDER/SHA256SUMS
 set -euo pipefail
 umask 022
 repository=$(dirname "$0")/repository.sh
@@ -76,8 +77,15 @@ sign_site() {
     gpg --batch --yes --export "$@" >"$site/releaser.gpg"
 }
 
+# FOLDER/SHA256SUMS: the SHA-256 of each of FOLDER's files but the sums and
+# their signature, in the C locale's order, as sha256sum writes them; a
+# release's, and those of the packages its walks publish on top.
+sums_site() {
+    (cd "$1" && GLOBIGNORE='SHA256SUMS*' && LC_ALL=C sha256sum -- * >SHA256SUMS)
+}
+
 case ${1-} in
-make | sign) "$1_site" "${@:2}" ;;
+make | sign | sums) "$1_site" "${@:2}" ;;
 *)
     echo "usage: $0 make SITE DIST VERSION EPOCH PUBLISHED|- | sign SITE KEY [KEY]" >&2
     exit 2

@@ -163,7 +163,7 @@ function(stage_build)
     file(GLOB next_packages "${build}/${preset}/tests/next-version/catalogo-cd*")
     file(COPY ${next_packages} DESTINATION "${next}")
   endforeach()
-  run(sh -c "cd \"$1\" && sha256sum * >SHA256SUMS" sh "${next}")
+  run(bash cmake/publish.sh sums "${next}")
   read_facts()
 
   # The source archive: the committed files in one folder, as `git archive`
@@ -173,16 +173,8 @@ function(stage_build)
   # The bill of materials, from each tree's facts, link map and packages.
   file(GLOB facts_files "${trees}/*/facts.json")
   run(/usr/bin/python3 cmake/sbom.py "${dist}" "${dist}/${name}.spdx.json" ${name}.tar.gz ${facts_files})
-  # SHA256SUMS, as `sha256sum` writes it in the C locale; every file readable
-  # by anyone, whatever the umask.
-  file(GLOB files RELATIVE "${dist}" "${dist}/*")
-  list(SORT files)
-  set(sums "")
-  foreach(file IN LISTS files)
-    file(SHA256 "${dist}/${file}" hash)
-    string(APPEND sums "${hash}  ${file}\n")
-  endforeach()
-  file(WRITE "${dist}/SHA256SUMS" "${sums}")
+  # SHA256SUMS, as `sha256sum` writes it in the C locale.
+  run(bash cmake/publish.sh sums "${dist}")
   if(keys)
     run(gpg --batch --yes ${signers} --armor --detach-sign
       --output "${dist}/SHA256SUMS.asc" "${dist}/SHA256SUMS")
@@ -190,6 +182,7 @@ function(stage_build)
     message(STATUS "The release is unsigned: CATALOGO_GPG_KEY names no key to sign SHA256SUMS, "
       "the RPMs and the repositories' indices with.")
   endif()
+  # Every file readable by anyone, whatever the umask.
   file(CHMOD_RECURSE "${dist}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   message(STATUS "The release's downloads: ${dist}")
 endfunction()

@@ -401,7 +401,7 @@ keyring_of_another_key() {
     dpkg-deb --root-owner-group -b "$package" "$forged/catalogo-cd-archive-keyring_${forged_version}_all.deb" >/dev/null
     # A release has an RPM repository too: the new key's release package.
     cp "$new_dist"/*.rpm "$forged/"
-    (cd "$forged" && sha256sum -- * >SHA256SUMS)
+    bash "$publish" sums "$forged"
     bash "$publish" make "$scratch/variant" "$forged" "$forged_version" "$epoch" "$new_site"
     GNUPGHOME=$gnupg bash "$publish" sign "$scratch/variant" 'Another key'
 }

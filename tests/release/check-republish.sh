@@ -22,9 +22,7 @@ source "$here/repository-common.sh"
 same() { :; }
 deb_changed() {
     flip_byte "$1"/catalogo-cd_"$version"_amd64.deb
-    local names
-    mapfile -t names < <(awk '{ print $2 }' "$1/SHA256SUMS")
-    (cd "$1" && sha256sum "${names[@]}" >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS)
+    bash "$publish" sums "$1"
 }
 rpm_changed_behind_sums() {
     flip_byte "$1"/catalogo-cd-"$version"-1.x86_64.rpm

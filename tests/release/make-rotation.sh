@@ -61,7 +61,7 @@ release() {
         -D CPACK_CATALOGO_GPG_KEY="$1" \
         "$folder/$name-rpm" >"$folder/$name-rpm.log" 2>&1 || { cat "$folder/$name-rpm.log"; exit 1; }
     cp "$folder/$name-rpm/catalogo-cd-release-$version-1.noarch.rpm" "$dist/"
-    (cd "$dist" && sha256sum -- * >SHA256SUMS)
+    bash "$source_dir/cmake/publish.sh" sums "$dist"
 }
 release both "$both_version" "$old" "$new"
 release new "$new_version" "$new"

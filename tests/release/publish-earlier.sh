@@ -18,7 +18,7 @@ done
 debs=("$dist"/*.deb)
 [ -f "${debs[0]}" ] || { echo "FAILED: no package tree of $build made packages at an earlier version"; exit 1; }
 version=$(dpkg-deb -f "${debs[0]}" Version)
-(cd "$dist" && sha256sum -- * >SHA256SUMS)
+bash "$source_tree/cmake/publish.sh" sums "$dist"
 epoch=$(dpkg-parsechangelog -l "$source_tree/debian/changelog" -STimestamp)
 bash "$source_tree/cmake/publish.sh" make "$site" "$dist" "$version" "$epoch" -
 bash "$source_tree/cmake/publish.sh" sign "$site" $CATALOGO_GPG_KEY

@@ -91,7 +91,7 @@ for rpm in "$site/downloads/$version"/*.rpm; do
 done
 
 for folder in "$site"/downloads/*/; do
-    (cd "$folder" && sha256sum -- * >SHA256SUMS)
+    bash "$here/../../cmake/publish.sh" sums "$folder"
 done
 
 mkdir -p "$site/apt/dists/stable" "$site/apt/pool/main/c/catalogo-cd" "$site/rpm/Packages" "$site/rpm/repodata"
