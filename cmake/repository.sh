@@ -31,6 +31,7 @@
 # usage: repository.sh make apt|dnf REPOSITORY EPOCH PUBLISHED|- PACKAGE...
 #        repository.sh sign apt|dnf REPOSITORY KEY [KEY]   (each signs apt's, the first dnf's)
 #        repository.sh metadata dnf REPOSITORY   the files its repomd.xml names
+#        repository.sh revision dnf REPOSITORY   its repomd.xml's revision
 set -euo pipefail
 umask 022
 name=catalogo-cd
@@ -153,26 +154,31 @@ make_dnf() {
     # The metadata the published repomd.xml names, which its clients fetch.
     if [ "$published" != - ]; then
         local files file
-        files=$(metadata_files "$published/repodata/repomd.xml")
+        files=$(repomd "$published/repodata/repomd.xml" files)
         for file in $files; do
             [ -e "$repository/$file" ] || cp -p "$published/$file" "$repository/$file"
         done
     fi
 }
 
-# The files that repomd.xml FILE names, a line each: each a file of
-# repodata/, where a repository keeps its metadata; any other is refused.
-metadata_files() {
-    /usr/bin/python3 - "$1" <<'END'
+# What repomd.xml FILE says, read with ElementTree, a line each: its
+# revision, or the files it names, each a file of repodata/, where a
+# repository keeps its metadata; any other is refused.
+repomd() {
+    /usr/bin/python3 - "$1" "$2" <<'END'
 import posixpath
 import sys
 import xml.etree.ElementTree as ElementTree
 
+path, what = sys.argv[1:]
 repo = {"repo": "http://linux.duke.edu/metadata/repo"}
-for location in ElementTree.parse(sys.argv[1]).iterfind("repo:data/repo:location", repo):
+tree = ElementTree.parse(path)
+if what == "revision":
+    print(tree.findtext("repo:revision", "", repo))
+for location in tree.iterfind("repo:data/repo:location", repo) if what == "files" else ():
     href = location.get("href", "")
     if posixpath.dirname(href) != "repodata" or posixpath.basename(href) in ("", ".", ".."):
-        sys.exit("%s names %r, not a file of repodata/" % (sys.argv[1], href))
+        sys.exit("%s names %r, not a file of repodata/" % (path, href))
     print(href)
 END
 }
@@ -190,13 +196,16 @@ sign_dnf() {
 }
 
 # The metadata files that the dnf REPOSITORY's repomd.xml names, which a
-# client that read it fetches.
+# client that read it fetches; its revision, the release's date.
 metadata_dnf() {
-    metadata_files "$1/repodata/repomd.xml"
+    repomd "$1/repodata/repomd.xml" files
+}
+revision_dnf() {
+    repomd "$1/repodata/repomd.xml" revision
 }
 
 case ${1-}.${2-} in
-make.apt | make.dnf | sign.apt | sign.dnf | metadata.dnf) "$1_$2" "${@:3}" ;;
+make.apt | make.dnf | sign.apt | sign.dnf | metadata.dnf | revision.dnf) "$1_$2" "${@:3}" ;;
 *)
     echo "usage: $0 make apt|dnf REPOSITORY EPOCH PUBLISHED|- PACKAGE..." \
         "| sign apt|dnf REPOSITORY KEY [KEY] | metadata dnf REPOSITORY" >&2

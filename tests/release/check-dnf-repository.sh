@@ -123,15 +123,9 @@ nvra='%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}'
 [ "$next_version" = "${version%.*}.$((${version##*.} + 1))" ] ||
     fail "the next version's packages are $next_version, not the patch number of $version raised"
 
-# The revision of repomd.xml FILE, read with ElementTree.
+# The revision of repomd.xml FILE, as the repository's maker reads it.
 revision() {
-    /usr/bin/python3 - "$1" <<'END'
-import sys
-import xml.etree.ElementTree as ElementTree
-
-print(ElementTree.parse(sys.argv[1]).findtext("repo:revision", "",
-                                              {"repo": "http://linux.duke.edu/metadata/repo"}))
-END
+    bash "$source_tree/cmake/repository.sh" revision dnf "$(dirname "$(dirname "$1")")"
 }
 epoch=$(revision "$site/rpm/repodata/repomd.xml")
 if ! [[ $epoch =~ ^[0-9]+$ ]]; then

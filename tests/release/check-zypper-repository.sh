@@ -40,7 +40,7 @@ root=$scratch/root
 source "$here/repository-common.sh"
 
 next_version=${version%.*}.$((${version##*.} + 1))
-epoch=$(sed -n 's|.*<revision>\([0-9]*\)</revision>.*|\1|p' "$site/rpm/repodata/repomd.xml")
+epoch=$(bash "$source_tree/cmake/repository.sh" revision dnf "$site/rpm")
 fingerprint=$(gpg --batch --with-colons --fingerprint "$CATALOGO_GPG_KEY" 2>/dev/null |
     awk -F: '$1 == "fpr" { print $10; exit }')
 
