@@ -18,6 +18,8 @@ usage: manifest.py needs [PRESET...]     the Debian packages of those presets
                                          the package trees' downloads alone,
                                          each file's name and its preset,
                                          with "record" after a build's record
+                                         and "keys" after those only a
+                                         release with public keys has
 """
 
 import json
@@ -85,7 +87,8 @@ def main(arguments):
         for download in downloads(arguments[1]):
             if arguments[2:] == ["--trees"]:
                 if download["preset"]:
-                    print(download["file"], download["preset"], *(["record"] if download["record"] else []))
+                    print(download["file"], download["preset"], *(["record"] if download["record"] else []),
+                          *(["keys"] if download["keys"] else []))
             else:
                 print(download["file"] + (" signed" if download["signed"] else "")
                       + (" keys" if download["keys"] else ""))

@@ -77,6 +77,11 @@ packages=$(python3 "$source_tree/cmake/manifest.py" downloads "$version" --trees
 # A build's record (its .buildinfo) tells when the build ran: it is not made
 # again byte for byte, and lies apart from the packages.
 packages=$(grep -v ' record$' <<<"$packages")
+# A release made without the releaser's public keys has no keyring or release
+# package, and its rebuild makes none.
+packages=$(while read -r package preset flag; do
+    [ "$flag" = keys ] && [ ! -e "$dist/$package" ] || echo "$package $preset"
+done <<<"$packages")
 control=$work/control/source-root
 while read -r package preset; do
     mkdir -p "$control/build/$preset/packages"
