@@ -28,7 +28,7 @@ if [ "$names" != "$actual" ]; then
     exit 1
 fi
 listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
-if [ "$listed" != "$(grep -vx -e SHA256SUMS <<<"$names")" ]; then
+if [ "$listed" != "$(ls -A "$dist" | grep -vx -e SHA256SUMS -e SHA256SUMS.asc | LC_ALL=C sort)" ]; then
     echo "FAILED: SHA256SUMS does not list every artifact once, by name:"
     cat "$dist/SHA256SUMS"
     exit 1
