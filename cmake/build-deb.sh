@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the source package of SOURCE (dpkg-source -b of the tree's files,
 # dated by the changelog) and builds its .debs for ARCH from it, as Debian's
-# buildds do: with sbuild in unshare mode (cmake/sbuild.conf), as any user,
+# buildds do: with sbuild (its settings in cmake/sbuild.conf), as any user,
 # root or not, in a root of the manifest's Debian release unpacked afresh
 # from a tarball, cross-built where ARCH is not this machine's; lintian
 # checks what it made.
@@ -9,7 +9,7 @@
 # The tarball, Debian's buildd variant with debian/control's build
 # dependencies (and for a cross build what sbuild adds for one), is made by
 # mmdebstrap into CACHE once, and made again when Debian's packages in it
-# have changed: a build that had to upgrade one drops it.
+# have changed: a build that had to upgrade one makes it afresh.
 #
 # FOLDER receives the .debs; FOLDER/debian/ all that the build made: the
 # source package, the .debs, the .buildinfo, the .changes of the source and
@@ -141,7 +141,8 @@ mkdir -p "$work/out"
 touch "$work/started"
 # The .changes name the changelog's distribution, as dpkg-buildpackage's do.
 distribution=$(dpkg-parsechangelog -l "$tree/debian/changelog" -SDistribution)
-SBUILD_CONFIG=$source_dir/cmake/sbuild.conf sbuild --chroot="$root_tar" --dist="$distribution" --no-source \
+# -c: the tarball that the build's root is unpacked from.
+SBUILD_CONFIG=$source_dir/cmake/sbuild.conf sbuild -c "$root_tar" --dist="$distribution" --no-source \
     --build-dir="$work/out" --build-path="/build/$name-$version" "${options[@]}" "$dsc" \
     >"$work/sbuild.log" 2>&1 || {
     tail -n 80 "$work/sbuild.log"
@@ -152,7 +153,7 @@ SBUILD_CONFIG=$source_dir/cmake/sbuild.conf sbuild --chroot="$root_tar" --dist="
 }
 # Debian's packages changed since the tarball was made (the build upgraded
 # some): it is made afresh, for the next build and this tree's testbeds.
-upgraded=$(awk '/^\| Update chroot/ { inside = 1 } inside && / upgraded, / { print $1; exit }' "$work/sbuild.log")
+upgraded=$(awk '/^\| Update / { inside = 1 } inside && / upgraded, / { print $1; exit }' "$work/sbuild.log")
 if [ "${upgraded:-0}" != 0 ]; then
     (
         flock 9
