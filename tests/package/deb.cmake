@@ -50,15 +50,25 @@ set(upload ${CATALOGO_PACKAGES_DIR}/debian/${PROJECT_NAME}_${PROJECT_VERSION})
 set(testbed ${CATALOGO_PACKAGES_DIR}/debian/root.tar)
 if(NOT CMAKE_CROSSCOMPILING)
   find_program(CATALOGO_AUTOPKGTEST autopkgtest)
-  if(CATALOGO_AUTOPKGTEST)
-    add_test(NAME deb.autopkgtest
-      COMMAND bash ${here}/check-autopkgtest.sh ${deb} ${upload}.dsc ${testbed} ${work}/autopkgtest)
-  else()
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # For root, util-linux 2.38's unshare --map-auto, which the backend runs,
+  # takes the first line of /etc/subuid whose name is not a number (a name
+  # reads as uid 0).
+  set(first_range)
+  if(uid STREQUAL "0" AND EXISTS /etc/subuid)
+    file(STRINGS /etc/subuid first_range LIMIT_COUNT 1)
+  endif()
+  if(NOT CATALOGO_AUTOPKGTEST)
     catalogo_debian_hint(hint autopkgtest)
     catalogo_add_skipped(deb.autopkgtest "autopkgtest not found (${hint})")
+  elseif(uid STREQUAL "0" AND NOT first_range MATCHES "^root:")
+    catalogo_add_skipped(deb.autopkgtest
+      "as root, autopkgtest's unshare backend needs root's range first in /etc/subuid and /etc/subgid")
+  else()
+    add_test(NAME deb.autopkgtest
+      COMMAND bash ${here}/check-autopkgtest.sh ${deb} ${upload}.dsc ${testbed} ${work}/autopkgtest)
   endif()
   find_program(CATALOGO_PIUPARTS piuparts PATHS /usr/sbin)
-  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT CATALOGO_PIUPARTS)
     catalogo_debian_hint(hint piuparts)
     catalogo_add_skipped(deb.piuparts "piuparts not found (${hint})")
