@@ -47,6 +47,9 @@ endif()
 set(CATALOGO_PACKAGE_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/build-deb.sh" "${PROJECT_SOURCE_DIR}"
   ${CATALOGO_DEB_ARCHITECTURE} "${CATALOGO_BUILD_ROOTS}" "--keys=${CATALOGO_PUBLIC_KEYS}")
 set(CATALOGO_VERSION_OPTION --version=)
+# sbuild's log of the build, whose "Package versions" are what its root held:
+# the versions of the tools and libraries that made the .deb's program.
+set(CATALOGO_BUILD_LOG "${CATALOGO_PACKAGES_DIR}/debian/build.log")
 set(CATALOGO_PROGRAM usr/${CMAKE_INSTALL_BINDIR}/catalogo-cd)
 # The source package holds the tree's files: they are what the packages
 # depend on, the build's tools aside.

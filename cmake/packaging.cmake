@@ -67,6 +67,7 @@ endfunction()
 # CATALOGO_PACKAGE_COMMAND and CATALOGO_VERSION_OPTION (below).
 set(CATALOGO_CPACK_LAUNCHER)
 set(CATALOGO_NOTICES)
+set(CATALOGO_BUILD_LOG)
 set(CATALOGO_PACKAGE_DEPENDS)
 set(CATALOGO_PACKAGE_COMMAND)
 set(CATALOGO_MAIN_PACKAGE_OPTIONS)
@@ -104,8 +105,9 @@ message(STATUS "Packages: ${files}")
 
 # What the release and its bill of materials read of this tree, written
 # here alone: the version and its date, the project's address, the preset,
-# the packages, the program's path in them, the link map and the tools that
-# built it.
+# the packages, the program's path in them, the link map, the tools that
+# built it and, for a package built in a root of its own, the log that lists
+# what that root held (CATALOGO_BUILD_LOG).
 # Every value a JSON string, or a list of them.
 function(catalogo_json out value)
   string(REPLACE "\\" "\\\\" value "${value}")
@@ -116,7 +118,7 @@ set(facts "{}")
 foreach(fact IN ITEMS
     "name;${PROJECT_NAME}" "version;${PROJECT_VERSION}" "vendor;${CATALOGO_VENDOR}"
     "sourceDateEpoch;${CATALOGO_SOURCE_DATE_EPOCH}" "url;${CATALOGO_URL}" "preset;${CATALOGO_PRESET}"
-    "program;${CATALOGO_PROGRAM}" "linkMap;${CATALOGO_LINK_MAP}"
+    "program;${CATALOGO_PROGRAM}" "linkMap;${CATALOGO_LINK_MAP}" "buildLog;${CATALOGO_BUILD_LOG}"
     "packages;${files}" "tools;${CMAKE_CXX_COMPILER};${CMAKE_LINKER};${CMAKE_COMMAND}")
   list(POP_FRONT fact key)
   if(key MATCHES "^(packages|tools)$")

@@ -2,8 +2,9 @@
 # left in build/release/ and the manifest, cmake/release.json:
 #
 #   build    each package tree of the manifest from nothing, with its tests;
-#            its downloads into dist/, its facts into trees/PRESET/, its
-#            packages at the next version into next/; then the source
+#            its downloads into dist/, its facts, link map and build log
+#            into trees/PRESET/, its packages at the next version into
+#            next/; then the source
 #            archive, the bill of materials, SHA256SUMS and its signature,
 #            in dist/
 #   verify   dist/ holds the manifest's files, SHA256SUMS, its signature and
@@ -141,8 +142,8 @@ function(stage_build)
   run(${CMAKE_COMMAND} --build --preset default --target catalogo-cd-tests)
 
   # Each preset's tree from nothing, with its tests; the packages its
-  # release-facts.json names land in dist/, its facts and link map in
-  # trees/PRESET/, and its packages at the next version in next/.
+  # release-facts.json names land in dist/, its facts, link map and build
+  # log in trees/PRESET/, and its packages at the next version in next/.
   file(REMOVE_RECURSE "${dist}" "${trees}" "${next}")
   file(MAKE_DIRECTORY "${dist}" "${next}")
   foreach(preset IN LISTS presets)
@@ -155,10 +156,15 @@ function(stage_build)
       string(JSON package GET "${facts}" packages ${index})
       file(COPY "${package}" DESTINATION "${dist}")
     endforeach()
-    string(JSON map GET "${facts}" linkMap)
-    file(COPY "${map}" DESTINATION "${trees}/${preset}")
-    get_filename_component(map_name "${map}" NAME)
-    string(JSON facts SET "${facts}" linkMap "\"${trees}/${preset}/${map_name}\"")
+    # The link map, and a .deb's build log, beside the facts that name them.
+    foreach(key IN ITEMS linkMap buildLog)
+      string(JSON file GET "${facts}" ${key})
+      if(file)
+        file(COPY "${file}" DESTINATION "${trees}/${preset}")
+        get_filename_component(file_name "${file}" NAME)
+        string(JSON facts SET "${facts}" ${key} "\"${trees}/${preset}/${file_name}\"")
+      endif()
+    endforeach()
     file(WRITE "${trees}/${preset}/facts.json" "${facts}\n")
     file(GLOB next_packages "${build}/${preset}/tests/next-version/catalogo-cd*")
     file(COPY ${next_packages} DESTINATION "${next}")

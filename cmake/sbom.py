@@ -7,9 +7,12 @@ Debian package linked statically into that program, read from its tree's
 linker map, with the Debian source package it is built from; the Debian
 packages a .deb's program runs with, from its Depends; the tools that built
 it. A tree's facts (name, version, vendor, date, preset, its packages, the
-program's path in them, the map, the tools) are those its build wrote in
-its release-facts.json. The creation time is the changelog's date, so that
-a rebuild gives the same bytes.
+program's path in them, the map, the tools, and for a .deb the log of its
+build) are those its build wrote in its release-facts.json. A .deb's program
+is built in a root of its own, not on this machine: the versions of what
+built it and of what it links in are those that root held, as the build's
+log lists them, which its .buildinfo agrees with. The creation time is the
+changelog's date, so that a rebuild gives the same bytes.
 
 usage: sbom.py DIST OUTPUT SOURCE-ARCHIVE FACTS...
 """
@@ -136,6 +139,31 @@ def runtime_packages(deb):
             for alternatives in PkgRelation.parse_relations(depends)]
 
 
+def root_versions(log):
+    """{package: version} of every package that a build's root held, as
+    sbuild's log of the build lists them ("Package versions: NAME_VERSION
+    ...")."""
+    with open(log, encoding="utf-8", errors="replace") as file:
+        for line in file:
+            if line.startswith("Package versions: "):
+                return dict(entry.split("_", 1) for entry in line.split()[2:])
+    sys.exit("%s lists no package versions of its build's root" % log)
+
+
+def as_held(record, held, log):
+    """RECORD, a package that this machine knows, at the version the build
+    root of LOG held, HELD: its source package's version is this machine's
+    where the two versions agree, and not known where they do not."""
+    if held is None:
+        return record
+    version = held.get(record["package"])
+    if version is None:
+        sys.exit("the build root of %s held no %s" % (log, record["package"]))
+    if version == record["version"]:
+        return record
+    return dict(record, version=version, sourceVersion=None)
+
+
 def main():
     if len(sys.argv) < 5:
         sys.exit(__doc__)
@@ -185,6 +213,8 @@ def main():
     relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", source))
     for tree in trees:
         preset = tree["preset"]
+        log = tree.get("buildLog")
+        held = root_versions(log) if log else None
         program = add({
             "SPDXID": spdx_id("Program", preset),
             "name": name,
@@ -211,7 +241,7 @@ def main():
             if artifact.endswith(".buildinfo"):
                 # The record of the .debs' build, not a package of the program.
                 package = file_package(artifact, "FILE", "How the %s preset's Debian packages "
-                                       "were built: the clean root's packages, with their "
+                                       "were built: the build root's packages, with their "
                                        "versions (.buildinfo)." % preset)
                 relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
                 relationships.append((package, "METAFILE_OF", program))
@@ -251,12 +281,12 @@ def main():
                         comment="The .deb's Depends: %s." % constraint))
                     relationships.append((program, "DYNAMIC_LINK", runtime))
         for record in third_party.components(tree["linkMap"]):
-            relationships.append((program, "STATIC_LINK", installed(record)))
+            relationships.append((program, "STATIC_LINK", installed(as_held(record, held, log))))
         for tool in tree["tools"]:
             package = third_party.owner(os.path.realpath(tool))
             if package is None:
                 sys.exit("no installed package ships the tool " + tool)
-            record = third_party.package_record(package)
+            record = as_held(third_party.package_record(package), held, log)
             tool_id = add(debian_package(record["package"], record["version"],
                                          record["architecture"]))
             relationships.append((tool_id, "BUILD_TOOL_OF", program))

@@ -3,7 +3,8 @@ of its entry in the release's manifest (cmake/release.json, read through
 cmake/manifest.py), and its check against what the notices or the bill of
 materials name. What they name is checked against dpkg, apart from the
 build's reading of the linker's map: each package at the version installed,
-built from the source package named."""
+built from the source package named; or, for a program built elsewhere,
+against that build's own record."""
 
 import importlib.util
 import os
@@ -59,9 +60,10 @@ def native():
                           text=True).stdout.strip()
 
 
-def check_static(preset, named, fail):
+def check_static(preset, named, fail, installed=installed):
     """Calls FAIL with each way NAMED, a list of dicts with package, version,
-    architecture, source and sourceVersion, differs from PRESET's line."""
+    architecture, source and sourceVersion, differs from PRESET's line. What
+    is installed is what INSTALLED says, this machine's dpkg unless given."""
     static, _ = expected(preset)
     for record in named:
         what = "%s %s (%s)" % (record["package"], record["version"], record["architecture"])

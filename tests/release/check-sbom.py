@@ -10,7 +10,9 @@ Each program names what the release's manifest (cmake/release.json, its
 "linked") expects of its preset: the Debian packages it links in
 statically, each installed at the version named and built from the source
 package (a component of its own) that it is GENERATED_FROM, and the
-packages it runs with.
+packages it runs with. A .deb's program was built in a root of its own:
+what its bill names it linked and built with is at the version that its
+.buildinfo (a METAFILE_OF it) gives, where that names the package.
 
 usage: check-sbom.py SBOM DIST
 """
@@ -67,6 +69,18 @@ def purl_fields(package):
                 return None
             return (decoded[0], decoded[1], decoded[2] or None, dict(zip(keys, decoded[3:])))
     return None
+
+
+def buildinfo_versions(path):
+    """{package: version} of the Installed-Build-Depends of the .buildinfo PATH."""
+    with open(path, encoding="utf-8") as file:
+        text = file.read()
+    field = re.search(r"^Installed-Build-Depends:\n((?: .*\n)*)", text, re.M)
+    if not field:
+        fail("%s has no Installed-Build-Depends" % path)
+        return {}
+    return {name: version for name, version in
+            re.findall(r"^ ([a-z0-9][a-z0-9+.-]*)(?::[a-z0-9]+)? \(= ([^)]+)\)", field.group(1), re.M)}
 
 
 def main():
@@ -147,6 +161,13 @@ def main():
 
     programs = [package for package in packages if package.get("primaryPackagePurpose") ==
                 "APPLICATION"]
+    # What each .deb's build recorded of its root, by the program it built.
+    recorded = {}
+    for relationship in document.get("relationships", []):
+        if relationship.get("relationshipType") == "METAFILE_OF":
+            name = by_id.get(relationship.get("spdxElementId"), {}).get("packageFileName", "")
+            recorded[relationship.get("relatedSpdxElement")] = (
+                name, buildinfo_versions(os.path.join(dist, name)))
     presets = []
     for program in programs:
         preset = program["SPDXID"][len("SPDXRef-Program-"):]
@@ -164,8 +185,27 @@ def main():
                           "sourceVersion": sources[0].get("versionInfo")})
             if purl_fields(sources[0]) is None or purl_fields(sources[0])[3]["arch"] != "source":
                 fail("the source package %s has no purl with arch=source" % sources[0]["SPDXID"])
+        installed = linked.installed
+        if program["SPDXID"] in recorded:
+            # Built elsewhere: each tool and each package linked in at the
+            # version of the build's .buildinfo, where that names it.
+            buildinfo, versions = recorded[program["SPDXID"]]
+            for tool in packages:
+                if program in related.get((tool.get("SPDXID"), "BUILD_TOOL_OF"), []) and \
+                        versions.get(tool["name"], tool.get("versionInfo")) != tool.get("versionInfo"):
+                    fail("%s names the tool %s %s, where %s has %s" % (
+                        program["SPDXID"], tool["name"], tool.get("versionInfo"), buildinfo,
+                        versions[tool["name"]]))
+            by_name = {(record["package"], record["architecture"]): record for record in named}
+
+            def installed(package, architecture, versions=versions, by_name=by_name):
+                record = by_name.get((package, architecture))
+                if record is None:
+                    return linked.installed(package, architecture)
+                return (versions.get(package, record["version"]), record["source"],
+                        record["sourceVersion"])
         linked.check_static(preset, named, lambda message, program=program: fail(
-            "%s %s" % (program["SPDXID"], message)))
+            "%s %s" % (program["SPDXID"], message)), installed=installed)
         runtime = sorted(package["name"] for package in
                          related.get((program["SPDXID"], "DYNAMIC_LINK"), []))
         wanted_runtime = sorted(linked.expected(preset)[1])
