@@ -4,7 +4,9 @@
 
 # A test that cannot run here shows up as skipped, its output saying why, and
 # configure says so too, so that the reason is seen without `ctest -V`.
-function(catalogo_add_skipped name reason)
+# The reason may come in several strings, which are joined.
+function(catalogo_add_skipped name)
+  string(CONCAT reason ${ARGN})
   message(STATUS "Skipped: ${name}: ${reason}")
   add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "${name} skipped: ${reason}")
   set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
