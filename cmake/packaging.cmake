@@ -40,16 +40,12 @@ set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack-post-build.cmake
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CATALOGO_PACKAGES_DIR "${PROJECT_BINARY_DIR}/packages")
-# The releaser's public keys, a FINGERPRINT.asc each, that the packages which
-# set up the repositories carry (the keyring package, catalogo-cd-release):
-# packaging/keys/, where a releaser commits theirs, or the folder that
-# CATALOGO_PUBLIC_KEYS names, from the environment too. Without one, those
-# packages are left out, and configure says so.
-set(keys "${PROJECT_SOURCE_DIR}/packaging/keys")
-if(DEFINED ENV{CATALOGO_PUBLIC_KEYS})
-  set(keys "$ENV{CATALOGO_PUBLIC_KEYS}")
-endif()
-set(CATALOGO_PUBLIC_KEYS "${keys}" CACHE PATH
+# The releaser's public keys that the packages which set up the repositories
+# carry (the keyring package, catalogo-cd-release), cmake/public-keys.cmake's
+# folder unless the cache names another. Without one, those packages are
+# left out, and configure says so.
+include(cmake/public-keys.cmake)
+set(CATALOGO_PUBLIC_KEYS "${CATALOGO_DEFAULT_PUBLIC_KEYS}" CACHE PATH
   "The folder of the releaser's public keys (FINGERPRINT.asc) that the repositories' set-up packages carry")
 file(GLOB CATALOGO_PUBLIC_KEY_FILES CONFIGURE_DEPENDS "${CATALOGO_PUBLIC_KEYS}/*.asc")
 # Says that PACKAGE is left out for want of a key, and how to add one.
