@@ -100,13 +100,15 @@ depends=$(awk '/^Build-Depends(-Indep|-Arch)?:/ { inside = 1; sub(/^[^:]*:/, "")
     tr ',' '\n' | sed 's/[|(<\[].*//; s/^ *//; s/ *$//' | grep . | sort -u)
 architectures=$native
 include=($depends lintian)
-options=()
+# sbuild's options, and the build profiles, which it takes in one --profiles.
+options=() profiles=()
 if [ "$arch" != "$native" ]; then
     # The cross compiler, the most of what sbuild adds for a cross build, and
     # no test: the program cannot run here.
     architectures+=,$arch
     include+=("crossbuild-essential-$arch" "libc6-dev:$arch")
-    options+=(--host="$arch" --profiles=cross,nocheck --no-arch-all)
+    options+=(--host="$arch" --no-arch-all)
+    profiles+=(cross nocheck)
 elif [ -n "$indep" ]; then
     options+=(--arch-all --no-arch-any)
 else
@@ -130,13 +132,13 @@ make_tarball() {
 # The build, where the source package alone goes in and nothing but the
 # build comes out. Another version is for the upgrade tests alone.
 if [ "$version" != "$top" ]; then
-    options+=(--profiles=nocheck --no-run-lintian)
+    options+=(--no-run-lintian)
+    profiles+=(nocheck)
 fi
-ls "$tree"/packaging/keys/*.asc >/dev/null 2>&1 || options+=(--profiles=pkg.catalogo-cd.nokeyring)
-# sbuild takes one --profiles, the last: all of them in it.
-profiles=$(printf '%s\n' "${options[@]}" | sed -n 's/^--profiles=//p' | tr ',' '\n' | sort -u | paste -sd,)
-mapfile -t options < <(printf '%s\n' "${options[@]}" | grep -v '^--profiles=')
-[ -z "$profiles" ] || options+=(--profiles="$profiles")
+ls "$tree"/packaging/keys/*.asc >/dev/null 2>&1 || profiles+=(pkg.catalogo-cd.nokeyring)
+if ((${#profiles[@]} > 0)); then
+    options+=(--profiles="$(printf '%s\n' "${profiles[@]}" | sort -u | paste -sd,)")
+fi
 mkdir -p "$work/out"
 touch "$work/started"
 # The .changes name the changelog's distribution, as dpkg-buildpackage's do.
