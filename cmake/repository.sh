@@ -175,11 +175,12 @@ repo = {"repo": "http://linux.duke.edu/metadata/repo"}
 tree = ElementTree.parse(path)
 if what == "revision":
     print(tree.findtext("repo:revision", "", repo))
-for location in tree.iterfind("repo:data/repo:location", repo) if what == "files" else ():
-    href = location.get("href", "")
-    if posixpath.dirname(href) != "repodata" or posixpath.basename(href) in ("", ".", ".."):
-        sys.exit("%s names %r, not a file of repodata/" % (path, href))
-    print(href)
+else:
+    for location in tree.iterfind("repo:data/repo:location", repo):
+        href = location.get("href", "")
+        if posixpath.dirname(href) != "repodata" or posixpath.basename(href) in ("", ".", ".."):
+            sys.exit("%s names %r, not a file of repodata/" % (path, href))
+        print(href)
 END
 }
 

@@ -24,6 +24,7 @@ import re
 import sys
 from urllib.parse import quote, unquote
 
+from debian.deb822 import BuildInfo
 from license_expression import get_spdx_licensing
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package"))
@@ -72,15 +73,14 @@ def purl_fields(package):
 
 
 def buildinfo_versions(path):
-    """{package: version} of the Installed-Build-Depends of the .buildinfo PATH."""
+    """{package: version} of the Installed-Build-Depends of the .buildinfo
+    PATH, as python3-debian reads it."""
     with open(path, encoding="utf-8") as file:
-        text = file.read()
-    field = re.search(r"^Installed-Build-Depends:\n((?: .*\n)*)", text, re.M)
-    if not field:
+        relations = BuildInfo(file).relations["installed-build-depends"]
+    if not relations:
         fail("%s has no Installed-Build-Depends" % path)
-        return {}
-    return {name: version for name, version in
-            re.findall(r"^ ([a-z0-9][a-z0-9+.-]*)(?::[a-z0-9]+)? \(= ([^)]+)\)", field.group(1), re.M)}
+    return {alternatives[0]["name"]: alternatives[0]["version"][1] for alternatives in relations
+            if alternatives[0]["version"]}
 
 
 def main():
