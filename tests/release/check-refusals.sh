@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the release refuses before it builds anything, each case a fixture
 # repository holding the release's script, its manifest and the manifest's
-# reader, and a changelog: a working tree that differs from its commit (a changed file, an added
+# reader, the public keys' folder it reads, and a changelog: a working tree that differs from its commit (a changed file, an added
 # one), which the message names; a stage it does not have; and a changelog
 # dated later than now. The tree as committed goes on past those checks
 # (and then fails, since the fixture has nothing to build).
@@ -19,7 +19,7 @@ fixture() {
     rm -rf "$scratch/repo"
     mkdir -p "$scratch/repo/cmake" "$scratch/repo/debian"
     cd "$scratch/repo"
-    cp "$source_tree"/cmake/{release.cmake,release.json,manifest.py} cmake/
+    cp "$source_tree"/cmake/{release.cmake,release.json,manifest.py,public-keys.cmake} cmake/
     sed "0,/^ -- /s/^\( -- [^>]*>  \).*/\1$(date -R -d "$1")/" \
         "$source_tree/debian/changelog" >debian/changelog
     git init --quiet
