@@ -56,8 +56,9 @@ start_server() {
     python3 "$here/serve.py" "$link" "$host" "$tls/host.pem" "$tls/host.key" \
         >"$scratch/port" 2>"$scratch/http.log" &
     server=$!
+    # The background shell may not have made the file yet.
     for _ in $(seq 50); do
-        port=$(cat "$scratch/port")
+        port=$(cat "$scratch/port" 2>/dev/null || true)
         [ -z "$port" ] || break
         sleep 0.1
     done
