@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes keys that stand in for a releaser's, to sign a release with and check
-# it: a GnuPG key in a home of its own, and in FOLDER a code-signing
+# it: two GnuPG keys in a home of their own, an old one and a new one, so
+# that the release is made during a key rotation, the hardest case of the
+# repositories' clients; and in FOLDER a code-signing
 # certificate issued by a root of its own, and a time-stamping authority's
 # certificate issued by the same root, with what `openssl ts -reply` reads
 # (FOLDER/timestamp/tsa.cnf), which tests/release/timestamp-authority.py
@@ -17,12 +19,15 @@ GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
 export GNUPGHOME
 
 # The RPMs' signatures carry the changelog's date, which a signature must not
-# predate its key by: like a releaser's, the key is older than any release.
-# Like a releaser's too, it expires, two years from today, which the release
+# predate its key by: like a releaser's, the keys are older than any release.
+# Like a releaser's too, they expire, two years from today, which the release
 # checks.
-gpg --batch --quiet --passphrase '' --faked-system-time 20000101T000000 --quick-generate-key \
-    'Throwaway release key <release@example.invalid>' rsa3072 sign "$(date -u -d '+2 years' +%Y-%m-%d)" 2>/dev/null
-fingerprint=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+for name in 'Throwaway release key <release@example.invalid>' 'Throwaway new release key <next@example.invalid>'; do
+    gpg --batch --quiet --passphrase '' --faked-system-time 20000101T000000 --quick-generate-key \
+        "$name" rsa3072 sign "$(date -u -d '+2 years' +%Y-%m-%d)" 2>/dev/null
+done
+fingerprints=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10 }' |
+    paste -sd ' ')
 
 # The signatures carry the changelog's date, which may lie before today: the
 # certificates are valid from long before it. The code-signing one expires
@@ -74,7 +79,7 @@ END
 
 cat <<END
 export GNUPGHOME='$GNUPGHOME'
-export CATALOGO_GPG_KEY='$fingerprint'
+export CATALOGO_GPG_KEY='$fingerprints'
 export CATALOGO_AUTHENTICODE_CERTIFICATE='$folder/authenticode/signer.pem'
 export CATALOGO_AUTHENTICODE_KEY='$folder/authenticode/signer.key'
 export CATALOGO_AUTHENTICODE_CA='$folder/authenticode/root.pem'
