@@ -4,8 +4,9 @@ The page is README.md's own text for what the program is and how to install
 and check it (its introduction and the sections named in SECTIONS, their
 headings' ids those of Python-Markdown's toc extension). Right under the
 introduction it leads with each platform's shortest way in, each linking
-to its full section: the first commands of README's apt, RPM and tarball
-sections (QUICK), copied from them, and a link to the Windows installer.
+to its full section: README's named blocks of commands (<!-- commands:
+NAME -->) that set up apt and dnf and unpack the tarball (QUICK), copied
+from them, and a link to the Windows installer.
 The rest are facts of the release read from the site it sits in:
 
   downloads/V/           each version's files and SHA256SUMS: a table of the
@@ -50,6 +51,7 @@ from debian.debian_support import Version
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import manifest  # noqa: E402  (beside this script, whatever the working folder)
+import page_commands  # noqa: E402
 
 NAME = "catalogo-cd"
 # README.md's level-2 sections that the page shows, by their ids.
@@ -59,13 +61,11 @@ SECTIONS = {
     "WINDOWS": "windows",
     "CHECKING": "checking-a-download",
 }
-# Headings whose sections' commands the release's repository walks run,
-# read from the page by tests/site/page-commands.py.
-WALKED = ("debian-and-ubuntu-the-apt-repository",
-          "fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository")
-# The README sections whose first commands the page leads with, by platform.
-QUICK = {"apt": WALKED[0], "dnf": WALKED[1], "tarball": "any-linux-the-tarball",
-         "windows": SECTIONS["WINDOWS"]}
+# The README blocks of commands that the page leads with, by platform, and
+# the sections they come from, which the page links.
+QUICK = {"apt": ("apt-set-up", "debian-and-ubuntu-the-apt-repository"),
+         "dnf": ("dnf-set-up", "fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository"),
+         "tarball": ("tarball-install", "any-linux-the-tarball")}
 NUMBERS = {1: "one", 2: "two", 3: "three"}
 MONTHS = ("January", "February", "March", "April", "May", "June", "July",
           "August", "September", "October", "November", "December")
@@ -133,11 +133,6 @@ def readme_sections(source, url):
         if wanted not in sections:
             raise Refusal("README.md has no section whose heading's id is %s, which the page "
                           "shows; its sections: %s" % (wanted, ", ".join(sorted(sections))))
-    ids = {element.get("id") for element in body.iter() if element.tag in HEADINGS}
-    for wanted in WALKED:
-        if wanted not in ids:
-            raise Refusal("README.md has no heading with the id %s, whose commands the "
-                          "repository walks run" % wanted)
     if len(body) == 0 or body[0].tag != "h1" or (body.text or "").strip():
         raise Refusal("README.md does not begin with its title, the page's heading")
     return sections, body
@@ -289,19 +284,18 @@ def section_link(heading):
                                      serialize(heading.text, list(heading)))
 
 
-def first_commands(body, name):
-    """The first block of commands of README's section NAME, as HTML, and a
-    link to the section."""
-    heading, section = section_of(body, name)
-    blocks = [block for element in section for block in element.iter("pre")]
-    if not blocks:
-        raise Refusal("README.md's section %s has no commands, whose first the page leads with"
-                      % name)
-    block = blocks[0]
-    tail, block.tail = block.tail, None
-    html_block = serialize(None, [block])
-    block.tail = tail
-    return html_block, section_link(heading)
+def quick_commands(body, platform):
+    """README's named block of commands for PLATFORM, as HTML, and a link to
+    the section it comes from."""
+    name, section = QUICK[platform]
+    try:
+        text = page_commands.named(body).get(name)
+    except ValueError as error:
+        raise Refusal("README.md: %s" % error) from None
+    if text is None:
+        raise Refusal("README.md names no block of commands %s, which the page leads with" % name)
+    block = '<pre tabindex="0"><code class="language-sh">%s</code></pre>' % html.escape(text, quote=False)
+    return block, section_link(section_of(body, section)[0])
 
 
 def download(version, suffix):
@@ -317,10 +311,10 @@ def download(version, suffix):
 def quick_install(body, version):
     """Each platform's shortest way in, at the top of the page: the first
     commands of its README section, with a link to the rest."""
-    apt, apt_section = first_commands(body, QUICK["apt"])
-    dnf, dnf_section = first_commands(body, QUICK["dnf"])
-    tarball, tarball_section = first_commands(body, QUICK["tarball"])
-    windows_section = section_link(section_of(body, QUICK["windows"])[0])
+    apt, apt_section = quick_commands(body, "apt")
+    dnf, dnf_section = quick_commands(body, "dnf")
+    tarball, tarball_section = quick_commands(body, "tarball")
+    windows_section = section_link(section_of(body, SECTIONS["WINDOWS"])[0])
     tarballs = download(version, "-linux.tar.gz")
     return "\n".join([
         '<h2 id="quick-install">Quick install</h2>',

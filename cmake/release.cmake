@@ -15,7 +15,8 @@
 #            the apt and dnf repositories, the page; signed
 #   walk     the page in Chromium; the apt and RPM repositories walked as
 #            their users walk them with apt, dnf and zypper, with the page's
-#            commands, through a key rotation too
+#            commands; during a key rotation, as clients holding either key
+#            alone meet them
 #
 # usage: cmake -P cmake/release.cmake               every stage, in order
 #        cmake -DSTAGE=NAME -P cmake/release.cmake  one stage alone, again
@@ -249,24 +250,16 @@ function(stage_walk)
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(keys AND uid STREQUAL "0")
     set(runner "${build}/default/tests/catalogo-cd-tests")
-    # The keyring and release packages of a key rotation after the next
-    # version, with a new key made for it, which the walks publish on top.
-    set(rotation "${work}/rotation")
-    run(bash tests/release/make-rotation.sh "${source}" ${version} "${build}" "${rotation}")
     # apt on each Debian release of the manifest, in a root of its own.
     manifest(releases debian)
     foreach(release IN LISTS releases)
       string(REGEX MATCH "^[^ ]+" suite "${release}")
       run(bash tests/release/check-apt-repository.sh "${site}" ${version} "${next}" "${work}/apt-${suite}"
-        "${runner}" ${suite} "${rotation}")
+        "${runner}" ${suite})
     endforeach()
-    run(bash tests/release/check-dnf-repository.sh "${site}" ${version} "${next}" "${work}/rpm-test" "${runner}"
-      "${rotation}")
+    run(bash tests/release/check-dnf-repository.sh "${site}" ${version} "${next}" "${work}/rpm-test" "${runner}")
     run(bash tests/release/check-zypper-repository.sh "${site}" ${version} "${next}" "${work}/zypper"
-      "${runner}" "${rotation}")
-    # The rotation's new key goes with the walks, and its agent.
-    run(bash -c ". \"$1/rotation.env\" && gpgconf --homedir \"$rotation_home\" --kill all && rm -rf \"$rotation_home\""
-      sh "${rotation}")
+      "${runner}")
   else()
     message(STATUS "The repositories are not walked: that takes root (a throwaway root, chroot) "
       "and the keys (CATALOGO_GPG_KEY).")

@@ -20,17 +20,14 @@
 # another key, with a byte of a Packages file or of a .deb changed,
 # unsigned, and holding the earlier index without the files it names.
 #
-# Then a key rotation, the releases that follow the next one made by
-# make-rotation.sh into ROTATION: a user who set up the repository at
-# VERSION and only upgrades meets the release signed by the old key and a
-# new one, whose keyring package holds both, then the one signed by the new
-# key alone, whose keyring package holds it alone, and ends holding the new
-# key alone; a user who comes back only then is refused, as the page says,
-# and recovers with the page's one command; and the repository signed by
-# the old key alone, or serving a keyring package of another key signed by
-# that key, is refused.
+# Where the release is made during a key rotation (CATALOGO_GPG_KEY names
+# two keys, the old one and the new one), the rotation's table: a client
+# holding either key alone takes the release, one holding the old key alone
+# is refused once the new key signs alone, as the page says, and recovers
+# with the page's command, and one holding the new key alone refuses the
+# old key's signature.
 #
-# usage: check-apt-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER SUITE ROTATION
+# usage: check-apt-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER SUITE
 # SITE is the release's, VERSION, made by cmake/publish.sh (on top of the
 # earlier releases' site, or of none: VERSION is the newest it holds) and
 # signed with CATALOGO_GPG_KEY (from GNUPGHOME); NEXT-DIST the next
@@ -40,7 +37,6 @@
 # the root as SUITE.tar, made already by tests/debian/root.sh.
 set -euo pipefail
 site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5") suite=$6
-rotation=$(realpath "$7")
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -72,8 +68,6 @@ if [ "$(newest <<<"$amd64_versions")" != "$version" ]; then
         "newest, which apt installs and the next version raises"
     exit 1
 fi
-fingerprint=$(gpg --batch --with-colons --fingerprint "$CATALOGO_GPG_KEY" 2>/dev/null |
-    awk -F: '$1 == "fpr" { print $10; exit }')
 
 # The root reaches the site through the walk's proxy (proxy, set below).
 proxy=
@@ -155,28 +149,28 @@ both_at() {
     transcripts "$version"
 }
 
-# The page's apt section: adding the repository with the keyring package,
+# The page's apt commands: adding the repository with the keyring package,
 # and installing; upgrading; recovering from a rotation missed; the debug
-# symbols; an earlier version; building
-# from the source package; removing.
-page_blocks debian-and-ubuntu-the-apt-repository 7
-add=${blocks[0]} upgrade=${blocks[1]} recover=${blocks[2]} dbgsym=${blocks[3]} earlier=${blocks[4]}
-from_source=${blocks[5]} remove=${blocks[6]}
+# symbols; an earlier version; building from the source package; removing.
+add=$(commands apt-set-up) upgrade=$(commands apt-upgrade) recover=$(commands apt-recover)
+dbgsym=$(commands apt-dbgsym) earlier=$(commands apt-earlier) from_source=$(commands apt-from-source)
+remove=$(commands apt-remove)
 
 keyring=catalogo-cd-archive-keyring_${version}_all.deb
 keyring_sum=$(sha256sum <"$site/downloads/$version/$keyring" | cut -d' ' -f1)
 run_commands "$add"
 grep -qF "$keyring_sum  $keyring" <<<"$output" ||
     fail "sha256sum does not show the keyring package's SHA-256, $keyring_sum: $output"
-grep -qF "$fingerprint" <<<"$output" ||
-    fail "gpg --show-keys does not show the release's key, $fingerprint: $output"
+for key in "${keys[@]}"; do
+    grep -qF "$key" <<<"$output" || fail "gpg --show-keys does not show the release's key $key: $output"
+done
 run_commands "$dbgsym"
 both_at "$version" "apt install"
 line=$(in_root gdb -batch -ex 'info line main' /usr/bin/catalogo-cd 2>&1)
 [[ $line =~ ^Line\ [0-9]+\ of\ \"[^\"]*main\.cpp\" ]] ||
     fail "gdb with catalogo-cd-dbgsym does not find main() in main.cpp: $line"
 passed "installed $version with the page's commands, the keyring package's SHA-256 $keyring_sum," \
-    "the key $fingerprint: the transcripts pass; gdb: $line"
+    "the keys ${keys[*]}: the transcripts pass; gdb: $line"
 
 # The arm64 index, with arm64 a foreign architecture of the root: every
 # arm64 version of the site, the newest the candidate.
@@ -337,80 +331,32 @@ faults=(
 )
 check_refusals "${faults[@]}"
 
-# The key rotation.
-publish_rotation "$rotation"
-keyring_file=$root/usr/share/keyrings/catalogo-cd-archive-keyring.gpg
-# From nothing of the walk's, the repository set up at VERSION.
-set_up_afresh() {
-    in_root apt-get purge -y catalogo-cd catalogo-cd-dbgsym catalogo-cd-archive-keyring >/dev/null 2>&1 || true
-    serve "$published"
-    run_commands "$add"
+# A release made during a key rotation, as clients holding one of its keys
+# alone meet it; and the same signed by one key alone.
+keyring_package=$site/downloads/$version/$keyring
+keyring_file=/usr/share/keyrings/catalogo-cd-archive-keyring.gpg
+entry=/etc/apt/sources.list.d/catalogo-cd.sources
+# The client holds KEY alone, as the repository's entry and keyring that an
+# earlier keyring package left, which dpkg no longer knows: the page's
+# command installs the current one over them.
+hold_only() {
+    in_root dpkg --purge catalogo-cd-archive-keyring >/dev/null
+    dpkg-deb --fsys-tarfile "$keyring_package" | tar -xOf - ".$entry" >"$root$entry"
+    gpg --batch --export "$1" >"$root$keyring_file"
 }
-# After STEP, the keyring package is at VERSION and holds KEYS alone.
-keyring_at() {
-    local version=$1 step=$2
-    shift 2
-    [ "$(installed_version catalogo-cd-archive-keyring)" = "$version" ] ||
-        fail "$step left catalogo-cd-archive-keyring at $(installed_version catalogo-cd-archive-keyring), not $version"
-    holds_keys "$step" "$keyring_file" "$@"
-}
-set_up_afresh
-keyring_at "$version" "the set-up" "$old_key"
-serve "$next"
-run_commands "$upgrade"
-serve "$both_site"
-run_commands "$upgrade"
-keyring_at "$both_version" "the upgrade to the release signed by both keys" "$old_key" "$new_key"
-serve "$new_site"
-run_commands "$upgrade"
-keyring_at "$new_version" "the upgrade to the release signed by the new key" "$new_key"
-passed "a user who only upgrades, through the rotation: the keyring package at $both_version holds" \
-    "$old_key and $new_key, at $new_version $new_key alone, which the machine ends holding"
-
-# A user who comes back after the rotation: apt says what the page says
-# it says, and the page's one command recovers them.
-set_up_afresh
-serve "$new_site"
-said=$(in_root apt-get update 2>&1 || true)
-if grep -qE "NO_PUBKEY ${new_key: -16}|Missing key $new_key" <<<"$said" && grep -q 'is not signed' <<<"$said"; then
-    echo "a user back after the rotation is told: $(grep -m1 -E 'NO_PUBKEY|Missing key' <<<"$said")"
-else
+refresh() {
+    local said status=0
+    said=$(in_root apt-get update 2>&1) || status=$?
     echo "$said"
-    fail "apt update does not say the new key is missing and the repository not signed, as the page does"
-fi
-run_commands "$recover"
-run_commands "$upgrade"
-keyring_at "$new_version" "the page's command to recover" "$new_key"
-passed "the page's command recovers them: the keyring package at $new_version, $new_key alone"
-
-# What apt must refuse once the machine holds the new key alone: the
-# repository signed by the old key alone; a keyring package of another
-# key, published with its indices signed by that key.
-published=$new_site
-old_key_signs() {
-    GNUPGHOME=$rotation_home bash "$publish" sign "$scratch/variant" "$old_key"
+    [ "$status" = 0 ] && ! grep -qE "$warned" <<<"$said"
 }
-keyring_of_another_key() {
-    local forged=$scratch/forged package=$scratch/forged-package forged_version=${new_version%.*}.$((${new_version##*.} + 1))
-    rm -rf "$forged" "$package"
-    mkdir -p "$forged"
-    dpkg-deb -R "$new_dist/catalogo-cd-archive-keyring_${new_version}_all.deb" "$package"
-    GNUPGHOME=$gnupg gpg --batch --export 'Another key' >"$package/usr/share/keyrings/catalogo-cd-archive-keyring.gpg"
-    sed -i "s/^Version: .*/Version: $forged_version/" "$package/DEBIAN/control"
-    (cd "$package" && find usr etc -type f -exec md5sum {} + >DEBIAN/md5sums)
-    dpkg-deb --root-owner-group -b "$package" "$forged/catalogo-cd-archive-keyring_${forged_version}_all.deb" >/dev/null
-    # A release has an RPM repository too: the new key's release package.
-    cp "$new_dist"/*.rpm "$forged/"
-    bash "$publish" sums "$forged"
-    bash "$publish" make "$scratch/variant" "$forged" "$forged_version" "$epoch" "$new_site"
-    GNUPGHOME=$gnupg bash "$publish" sign "$scratch/variant" 'Another key'
-}
-faults=(
-    # the repository...                                 made by                 refused at  saying
-    'signed by the old key alone'                        old_key_signs           update      'NO_PUBKEY|Missing key|is not signed'
-    'serving a keyring package of another key, signed by it'  keyring_of_another_key  update  'NO_PUBKEY|Missing key|is not signed'
+rotation=(
+    # holding  signed by  refreshing                            then
+    old        both       accepted                              -
+    new        both       accepted                              -
+    old        new        'NO_PUBKEY|Missing key'               recovered
+    new        old        'NO_PUBKEY|Missing key|is not signed'  -
 )
-check_refusals "${faults[@]}"
-holds_keys "the refusals" "$keyring_file" "$new_key"
+check_rotation "${rotation[@]}"
 
 exit "$failed"

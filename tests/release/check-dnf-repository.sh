@@ -21,16 +21,14 @@
 # that key's: the user's keys are the release package's), unsigned, or
 # naming metadata that is gone.
 #
-# Then a key rotation, the releases that follow the next one made by
-# make-rotation.sh into ROTATION: a user who set up the repository at
-# VERSION and only upgrades meets the release signed by the old key and a
-# new one, whose release package holds both, then the one signed by the new
-# key alone, whose release package holds it alone, and dnf imports the new
-# key (rpm keeps the old one, which the README's `rpm -e` removes); a user
-# who comes back only then is refused, as the page says, and recovers with
-# the page's one command.
+# Where the release is made during a key rotation (CATALOGO_GPG_KEY names
+# two keys, the old one and the new one), the rotation's table: a client
+# holding the old key alone takes the release; repomd.xml is the old key's
+# alone (cmake/repository.sh says why), so one holding the new key alone
+# cannot yet; once the new key signs alone, one holding the old key alone is
+# refused, as the page says, and recovers with the page's command.
 #
-# usage: check-dnf-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER ROTATION
+# usage: check-dnf-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER
 # SITE is the release's, VERSION, made by cmake/publish.sh (on top of the
 # earlier releases' site, or of none: VERSION is the newest it holds) and
 # signed with CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same
@@ -40,7 +38,6 @@
 set -euo pipefail
 umask 022
 site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5")
-rotation=$(realpath "$6")
 here=$(cd "$(dirname "$0")" && pwd)
 sign_rpm=$here/../../cmake/sign-rpm.sh
 name=catalogo-cd
@@ -132,10 +129,12 @@ if ! [[ $epoch =~ ^[0-9]+$ ]]; then
     echo "FAILED: $site/rpm/repodata/repomd.xml gives no revision, the release's date: [$epoch]"
     exit 1
 fi
-fingerprint=$(gpg --batch --with-colons --fingerprint "$CATALOGO_GPG_KEY" 2>/dev/null |
-    awk -F: '$1 == "fpr" { print $10; exit }')
-created=$(gpg --batch --with-colons --list-keys "$CATALOGO_GPG_KEY" 2>/dev/null |
-    awk -F: '$1 == "pub" { print $6; exit }')
+# rpm's name of the release's KEY, as dnf imports it.
+pubkey() {
+    local created
+    created=$(gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk -F: '$1 == "pub" { print $6; exit }')
+    echo "gpg-pubkey-$(tr 'A-F' 'a-f' <<<"${1: -8}")-$(printf %x "$created")"
+}
 
 # The root as dnf finds it on a new system: Fedora's dnf.conf, the folders
 # that its filesystem package owns (those holding the packages' files which
@@ -216,12 +215,11 @@ as_user() (
     eval "$1"
 )
 
-# The page's RPM section: adding the repository with the release package,
+# The page's dnf commands: adding the repository with the release package,
 # and installing; upgrading; recovering from a rotation missed; an earlier
-# version; removing; then zypper's (check-zypper-repository.sh) and a
-# downloaded RPM's.
-page_blocks fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository 10
-add=${blocks[0]} upgrade=${blocks[1]} recover=${blocks[2]} earlier=${blocks[3]} remove=${blocks[4]}
+# version; removing.
+add=$(commands dnf-set-up) upgrade=$(commands dnf-upgrade) recover=$(commands dnf-recover)
+earlier=$(commands dnf-earlier) remove=$(commands dnf-remove)
 
 installed() {
     rpm_root -q "$name" 2>&1 || true
@@ -251,14 +249,15 @@ mark=$failures
 # checks the packages. A user answers yes once the fingerprint shown is the
 # one the page gives; the fingerprints are checked here.
 run_commands "$add"
-shown=$(grep -E '^ (Fingerprint|From) *:' <<<"$output" || true)
-spaced=$(sed 's/.\{4\}/& /g; s/ $//' <<<"$fingerprint")
-expected=$(printf ' Fingerprint: %s\n From       : %s\n' "$spaced" "/etc/pki/rpm-gpg/$key_file" "$spaced" "/etc/pki/rpm-gpg/$key_file")
+shown=$(grep -E '^ (Fingerprint|From) *:' <<<"$output" | paste -d '|' - - | sort || true)
+expected=$(for key in "${keys[@]}" "${keys[@]}"; do
+    printf ' Fingerprint: %s| From       : %s\n' "$(sed 's/.\{4\}/& /g; s/ $//' <<<"$key")" "/etc/pki/rpm-gpg/$key_file"
+done | sort)
 [ "$shown" = "$expected" ] ||
-    fail "dnf did not import the release's key, from /etc/pki/rpm-gpg/$key_file, for repomd.xml and for the packages: [$shown]"
-key=$(rpm_root -q gpg-pubkey 2>&1 || true)
-[ "$key" = "gpg-pubkey-$(tr 'A-F' 'a-f' <<<"${fingerprint: -8}")-$(printf %x "$created")" ] ||
-    fail "rpm's database in the root holds [$key], not the release's key $fingerprint"
+    fail "dnf did not import the release's keys, from /etc/pki/rpm-gpg/$key_file, for repomd.xml and for the packages: [$shown]"
+held=$(rpm_root -q gpg-pubkey 2>&1 | sort || true)
+wanted=$(for key in "${keys[@]}"; do pubkey "$key"; done | sort)
+[ "$held" = "$wanted" ] || fail "rpm's database in the root holds [$held], not the release's keys [$wanted]"
 installed_as "$package" "$version" "dnf install"
 # No man in the root: the pages are where man looks, by the package's list.
 pages=$(rpm_root -ql "$name" | grep /man/ || true)
@@ -267,7 +266,7 @@ pages=$(rpm_root -ql "$name" | grep /man/ || true)
 for page in $pages; do
     [ -f "$root$page" ] || fail "no man page $page in the root"
 done
-passed "installed $version with the page's commands, the key imported as $fingerprint: rpm -V clean," \
+passed "installed $version with the page's commands, the keys imported as ${keys[*]}: rpm -V clean," \
     "the transcripts pass, the man pages ${pages//$'\n'/ }"
 
 # The next version, published on top.
@@ -385,67 +384,35 @@ faults=(
 )
 check_refusals "${faults[@]}"
 
-# The key rotation.
-publish_rotation "$rotation"
-# From nothing of the walk's but the keys rpm and dnf hold, the repository
-# set up at VERSION.
-set_up_afresh() {
-    dnf_root --quiet -y remove "$name" "$name-release" >/dev/null 2>&1 || true
-    serve "$published"
-    run_commands "$add"
+# A release made during a key rotation, as clients holding one of its keys
+# alone meet it; and the same signed by the new key alone.
+keyring_caches() {
+    local keyring
+    for keyring in "$root"/var/cache/dnf/*/pubring; do
+        if [ -d "$keyring" ]; then gpgconf --homedir "$keyring" --kill all && rm -rf "$keyring"; fi
+    done
 }
-# rpm's name of KEY, as dnf imports it.
-pubkey() {
-    local created
-    created=$(GNUPGHOME=$rotation_home gpg --batch --with-colons --list-keys "$1" 2>/dev/null |
-        awk -F: '$1 == "pub" { print $6; exit }')
-    echo "gpg-pubkey-$(tr 'A-F' 'a-f' <<<"${1: -8}")-$(printf %x "$created")"
+# The client holds KEY alone, in rpm's database, dnf's keyring and the key
+# file of an earlier release package, which rpm no longer knows: the page's
+# command installs the current one over it.
+hold_only() {
+    local held
+    rpm_root -e --justdb --nodeps "$name-release" >/dev/null 2>&1 || true
+    gpg --batch --armor --export "$1" >"$root/etc/pki/rpm-gpg/$key_file"
+    for held in $(rpm_root -q gpg-pubkey 2>/dev/null); do rpm_root -e "$held"; done
+    rpm_root --import "$root/etc/pki/rpm-gpg/$key_file"
+    keyring_caches
 }
-set_up_afresh
-release_at "$version" "the set-up" "$old_key"
-serve "$next"
-run_commands "$upgrade"
-serve "$both_site"
-run_commands "$upgrade"
-release_at "$both_version" "the upgrade to the release signed by both keys" "$old_key" "$new_key"
-serve "$new_site"
-run_commands "$upgrade"
-release_at "$new_version" "the upgrade to the release signed by the new key" "$new_key"
-keys=$(rpm_root -q gpg-pubkey 2>&1 || true)
-grep -qx "$(pubkey "$new_key")" <<<"$keys" ||
-    fail "after the rotation rpm's database holds [${keys//$'\n'/ }], not the new key $(pubkey "$new_key")"
-passed "a user who only upgrades, through the rotation: the release package at $both_version holds" \
-    "$old_key and $new_key, at $new_version $new_key alone, which dnf imported; rpm -q gpg-pubkey:" \
-    "${keys//$'\n'/ }"
-# rpm keeps the old key, which no package can remove: the README's
-# command, given its name, does, and rpm then holds the new key alone.
-quietly rpm_root -e "$(pubkey "$old_key")"
-keys=$(rpm_root -q gpg-pubkey 2>&1 || true)
-[ "$keys" = "$(pubkey "$new_key")" ] ||
-    fail "after rpm -e $(pubkey "$old_key"), rpm's database holds [${keys//$'\n'/ }], not $(pubkey "$new_key") alone"
-passed "rpm -e $(pubkey "$old_key"), as the README says: rpm -q gpg-pubkey shows $keys alone"
-
-# A user who comes back after the rotation, who never held the new key:
-# dnf says what the page says it says, and the page's one command recovers
-# them.
-quietly rpm_root -e "$(pubkey "$new_key")"
-for keyring in "$root"/var/cache/dnf/*/pubring; do
-    if [ -d "$keyring" ]; then gpgconf --homedir "$keyring" --kill all; fi
-done
-rm -rf "$root"/var/cache/dnf/*/pubring
-set_up_afresh
-serve "$new_site"
-said=$(dnf_root -y upgrade 2>&1 || true)
-if grep -q 'repomd.xml GPG signature verification error' <<<"$said"; then
-    echo "a user back after the rotation is told: $(grep -m1 'repomd.xml GPG signature verification error' <<<"$said")"
-else
-    echo "$said"
-    fail "dnf upgrade does not say the repository's signature is bad, as the page does"
-fi
-run_commands "$recover"
-run_commands "$upgrade"
-release_at "$new_version" "the page's command to recover" "$new_key"
-passed "the page's command recovers them: the release package at $new_version, $new_key alone;" \
-    "dnf upgrade takes the repository signed by it"
+refresh() {
+    dnf_root -y makecache
+}
+rotation=(
+    # holding  signed by  refreshing                                    then
+    old        both       accepted                                      -
+    new        both       'repomd\.xml GPG signature verification error'  -
+    old        new        'repomd\.xml GPG signature verification error'  recovered
+    new        new        accepted                                      -
+)
+check_rotation "${rotation[@]}"
 
 exit "$failed"

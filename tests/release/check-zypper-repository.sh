@@ -13,15 +13,11 @@
 # repository with a byte of a package changed, its repomd.xml signed by
 # another key, or unsigned.
 #
-# Then a key rotation, the releases that follow the next one made by
-# make-rotation.sh into ROTATION: a user who set up the repository at
-# VERSION and only updates meets the release signed by the old key and a
-# new one, whose release package holds both, then the one signed by the new
-# key alone, whose release package holds it alone, and zypper takes the new
-# key from it; a user who comes back only then is refused, as the page
-# says, and recovers with the page's one command.
+# Where the release is made during a key rotation (CATALOGO_GPG_KEY names
+# two keys, the old one and the new one), the rotation's table: as dnf's
+# (check-dnf-repository.sh), with zypper's words.
 #
-# usage: check-zypper-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER ROTATION
+# usage: check-zypper-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER
 # SITE is the release's, VERSION, made by cmake/publish.sh and signed with
 # CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same key;
 # NEXT-DIST the next version's downloads, with its SHA256SUMS; RUNNER the
@@ -30,7 +26,6 @@
 set -euo pipefail
 umask 022
 site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5")
-rotation=$(realpath "$6")
 here=$(cd "$(dirname "$0")" && pwd)
 name=catalogo-cd
 rm -rf "$scratch"
@@ -41,8 +36,6 @@ source "$here/repository-common.sh"
 
 next_version=${version%.*}.$((${version##*.} + 1))
 epoch=$(bash "$source_tree/cmake/repository.sh" revision dnf "$site/rpm")
-fingerprint=$(gpg --batch --with-colons --fingerprint "$CATALOGO_GPG_KEY" 2>/dev/null |
-    awk -F: '$1 == "fpr" { print $10; exit }')
 
 # rpm and zypper run in English with nothing of this shell's environment,
 # rpm's database where openSUSE has it, /var/lib/rpm (of the root), and the
@@ -138,10 +131,10 @@ as_user() (
     eval "$1"
 )
 
-# The page's zypper commands, in its RPM section: adding the repository
-# and installing; updating; removing; recovering from a rotation missed.
-page_blocks fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository 10
-add=${blocks[5]} update=${blocks[6]} remove=${blocks[7]} recover=${blocks[8]}
+# The page's zypper commands: adding the repository and installing;
+# updating; removing; recovering from a rotation missed.
+add=$(commands zypper-set-up) update=$(commands zypper-update) remove=$(commands zypper-remove)
+recover=$(commands zypper-recover)
 
 installed() {
     rpm_root -q "$1" 2>&1 || true
@@ -163,10 +156,11 @@ both_at() {
 
 before=$(snapshot)
 run_commands "$add"
-grep -qF "$fingerprint" <<<"$output" ||
-    fail "gpg --show-keys does not show the release's key, $fingerprint: $output"
+for key in "${keys[@]}"; do
+    grep -qF "$key" <<<"$output" || fail "gpg --show-keys does not show the release's key $key: $output"
+done
 both_at "$version" "the page's set-up"
-passed "installed $version with the page's zypper commands, the key $fingerprint: rpm -V clean," \
+passed "installed $version with the page's zypper commands, the keys ${keys[*]}: rpm -V clean," \
     "the transcripts pass"
 
 serve "$next"
@@ -185,9 +179,10 @@ else
 fi
 
 # What zypper must refuse, each a copy of the site with one fault, served
-# once the repository is set up again: a byte of the package changed; its
-# repomd.xml signed by another key, or unsigned.
-run_commands "$(sed -n '3,4p' <<<"$add")"
+# once the repository is set up again (all but the program's install, the
+# last line): a byte of the package changed; its repomd.xml signed by
+# another key, or unsigned.
+run_commands "$(sed '$d' <<<"$add")"
 package_changed() {
     flip_byte "$scratch/variant/rpm/Packages/$name-$version-1.$(uname -m).rpm"
 }
@@ -211,42 +206,26 @@ faults=(
 )
 check_refusals "${faults[@]}"
 
-# The key rotation.
-publish_rotation "$rotation"
-# A root of its own, the repository set up in it at VERSION.
-set_up_afresh() {
-    make_root
-    serve "$published"
-    run_commands "$add"
+# A release made during a key rotation, as clients holding one of its keys
+# alone meet it; and the same signed by the new key alone. The client holds
+# KEY alone: in rpm's database, which zypper trusts, and in the release
+# package's key file, which zypper would import it from.
+hold_only() {
+    local held
+    gpg --batch --armor --export "$1" >"$root/etc/pki/rpm-gpg/RPM-GPG-KEY-$name"
+    for held in $(rpm_root -q gpg-pubkey 2>/dev/null); do rpm_root -e "$held"; done
+    rpm_root --import "$root/etc/pki/rpm-gpg/RPM-GPG-KEY-$name"
 }
-set_up_afresh
-release_at "$version" "the set-up" "$old_key"
-serve "$next"
-run_commands "$update"
-serve "$both_site"
-run_commands "$update"
-release_at "$both_version" "the update to the release signed by both keys" "$old_key" "$new_key"
-serve "$new_site"
-run_commands "$update"
-release_at "$new_version" "the update to the release signed by the new key" "$new_key"
-passed "a user who only updates, through the rotation: the release package at $both_version holds" \
-    "$old_key and $new_key, at $new_version $new_key alone; rpm -q gpg-pubkey:" \
-    "$(installed gpg-pubkey | tr '\n' ' ')"
-
-# A user who comes back after the rotation: zypper says what the page says
-# it says, and the page's one command recovers them.
-set_up_afresh
-serve "$new_site"
-said=$(zypper_root refresh 2>&1 || true)
-if grep -q "repomd.xml' from repository .* is signed with an unknown key" <<<"$said"; then
-    echo "a user back after the rotation is told: $(grep -m1 'is signed with an unknown key' <<<"$said")"
-else
-    echo "$said"
-    fail "zypper refresh does not say repomd.xml is signed with an unknown key, as the page does"
-fi
-run_commands "$recover"
-run_commands "$update"
-release_at "$new_version" "the page's command to recover" "$new_key"
-passed "the page's command recovers them: the release package at $new_version, $new_key alone"
+refresh() {
+    zypper_root refresh
+}
+rotation=(
+    # holding  signed by  refreshing                                then
+    old        both       accepted                                  -
+    new        both       'repomd.xml.* is signed with an unknown key'  -
+    old        new        'repomd.xml.* is signed with an unknown key'  recovered
+    new        new        accepted                                  -
+)
+check_rotation "${rotation[@]}"
 
 exit "$failed"

@@ -3,11 +3,11 @@
 # the installed program, the site served at its address from this machine,
 # the sites it serves and the page's commands, the order of versions, the
 # faulty copies of a site and the loop that tries them, another signing
-# key, and a key rotation's sites and what a machine holds through it.
-# A test defines forget, which clears what its package manager kept of the
-# repository it was last served, as_user, which runs a line of the page's
-# commands as its user does (run_commands), and attempt (check_refusals
-# says what).
+# key, and the loop that tries a key rotation's table. A test defines
+# forget, which clears what its package manager kept of the repository it
+# was last served, as_user, which runs a line of the page's commands as its
+# user does (run_commands), attempt (check_refusals says what), and
+# hold_only and refresh (check_rotation says what).
 failed=0 failures=0 mark=0
 
 fail() {
@@ -93,44 +93,65 @@ publish_sites() {
     bash "$publish" sign "$next" $CATALOGO_GPG_KEY
 }
 
-# The releases of a key rotation that follow the next site, made by
-# make-rotation.sh into ROTATION, published one on top of the other as a
-# release does: both, signed by the old key and the new one, and new, by
-# the new key alone. Sets both_site and new_site, and what rotation.env
-# names.
-publish_rotation() {
-    source "$1/rotation.env"
-    both_site=$scratch/both new_site=$scratch/new
-    bash "$publish" make "$both_site" "$both_dist" "$both_version" "$epoch" "$next"
-    GNUPGHOME=$rotation_home bash "$publish" sign "$both_site" "$old_key" "$new_key"
-    bash "$publish" make "$new_site" "$new_dist" "$new_version" "$epoch" "$both_site"
-    GNUPGHOME=$rotation_home bash "$publish" sign "$new_site" "$new_key"
-}
+# The release's keys, by fingerprint, in CATALOGO_GPG_KEY's order: during a
+# rotation two, the old one and the new one, which both sign the release.
+keys=()
+for key in $CATALOGO_GPG_KEY; do
+    keys+=("$(gpg --batch --with-colons --fingerprint "$key" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')")
+done
+old_key=${keys[0]} new_key=${keys[-1]}
 
-# The fingerprints of the keys that the keyring FILE holds, a line each, in
-# order.
-keys_in() {
-    gpg --batch --with-colons --show-keys "$1" 2>/dev/null | awk -F: '$1 == "pub" { getline; print $10 }' | sort
-}
-
-# After STEP, the keyring FILE holds the keys KEYS alone.
-holds_keys() {
-    local step=$1 file=$2 keys
-    shift 2
-    keys=$(printf '%s\n' "$@" | sort)
-    [ "$(keys_in "$file")" = "$keys" ] ||
-        fail "after $step ${file#"$root"} holds [$(keys_in "$file" | tr '\n' ' ')], not [${keys//$'\n'/ }]"
-}
-
-# After STEP, the release package of the RPM walks' root is at VERSION, and
-# its key file holds KEYS alone.
-release_at() {
-    local version=$1 step=$2 release
-    shift 2
-    release=$(rpm_root -q catalogo-cd-release 2>&1 || true)
-    [ "$release" = "catalogo-cd-release-$version-1.noarch" ] ||
-        fail "after $step, rpm -q says [$release], not catalogo-cd-release-$version-1.noarch"
-    holds_keys "$step" "$root/etc/pki/rpm-gpg/RPM-GPG-KEY-catalogo-cd" "$@"
+# Tries each row of a key rotation's table, given as its cells, rows of
+# four: the key that the client holds alone (old or new); the keys that
+# sign the site it meets (both: the release's, made during the rotation;
+# new: the same signed by the new key alone, as the release after the old
+# key's removal is; old: by the old key alone, which a client that holds
+# the new key alone must refuse); what must follow when it refreshes the
+# repository (the test's refresh):
+# accepted, or the pattern (grep -E) of the refusal; and then, recovered
+# where the README's commands for a user who missed the rotation (recover)
+# must bring the repository back, or -. The test's hold_only makes the
+# client hold one key, as one that set the repository up before that key
+# was added, or after the other was removed, does.
+check_rotation() {
+    local holding signers outcome then key said
+    if [ "$old_key" = "$new_key" ]; then
+        echo "the rotation's rows are not walked: the release is signed by one key"
+        return
+    fi
+    while [ $# -ge 4 ]; do
+        holding=$1 signers=$2 outcome=$3 then=$4
+        shift 4
+        variant
+        case $signers in
+        both) ;;
+        old | new) key=${signers}_key && bash "$publish" sign "$scratch/variant" "${!key}" ;;
+        *) fail "check_rotation: the site is signed by both, old or new, not $signers" && continue ;;
+        esac
+        key=${holding}_key
+        hold_only "${!key}"
+        said=refused
+        if refresh >"$scratch/refresh.log" 2>&1; then said=accepted; fi
+        if [ "$outcome" = accepted ] && [ "$said" = accepted ]; then
+            echo "the rotation, signed by $signers: a client holding the $holding key alone is accepted"
+        elif [ "$outcome" != accepted ] && [ "$said" = refused ] && grep -qE -- "$outcome" "$scratch/refresh.log"; then
+            echo "the rotation, signed by $signers: a client holding the $holding key alone is refused:" \
+                "$(grep -m1 -E -- "$outcome" "$scratch/refresh.log")"
+        else
+            cat "$scratch/refresh.log"
+            fail "the rotation, signed by $signers: a client holding the $holding key alone is $said, not $outcome"
+            continue
+        fi
+        if [ "$then" = recovered ]; then
+            if run_commands "$recover" && refresh >"$scratch/refresh.log" 2>&1; then
+                echo "  and the README's commands for a rotation missed recover it"
+            else
+                cat "$scratch/refresh.log"
+                fail "the rotation, signed by $signers: the README's commands do not recover a client holding the $holding key alone"
+            fi
+        fi
+    done
+    [ $# = 0 ] || fail "check_rotation: a row of the table lacks a cell: $*"
 }
 
 # Runs the lines of commands given, each as the user types it (the test's
@@ -151,13 +172,10 @@ run_commands() {
     done <<<"$1"
 }
 
-# The blocks of commands of the page's section ID, into blocks; COUNT of them.
-page_blocks() {
-    mapfile -d '' blocks < <(/usr/bin/python3 "$source_tree/tests/site/page-commands.py" "$page" "$1")
-    if [ "${#blocks[@]}" != "$2" ]; then
-        echo "FAILED: the page's section $1 has ${#blocks[@]} blocks of commands, not $2"
-        exit 1
-    fi
+# The page's block of commands named NAME, as README.md names it
+# (<!-- commands: NAME -->): `add=$(commands apt-set-up)`.
+commands() {
+    /usr/bin/python3 "$source_tree/cmake/page_commands.py" "$page" "$1"
 }
 
 # A copy of the published site, served in its place, for a fault to be made

@@ -1,45 +1,54 @@
 #!/usr/bin/env bash
-# page-commands.py on a page of sections (commands/page.html): a table of
-# heading ids and the whole output each must give, the blocks' text
-# decoded, each followed by a NUL (written \0 here); an id that no heading
-# has fails.
-# usage: check-commands.sh
+# page_commands.py on a page of named blocks (commands/page.html): a table
+# of names and the whole output each must give, the block's text decoded;
+# a name that no block has fails, and so do a name given twice and a name
+# that no block follows (made from the page here).
+# usage: check-commands.sh SCRATCH
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 page=$here/commands/page.html
+reader=$here/../../cmake/page_commands.py
+scratch=$1
+mkdir -p "$scratch"
 failed=0
 
-top='echo top\n'
-first_block='sudo curl -fsSLo /tmp/a "$REPOSITORY/a" && echo <done> "ok" '"'x'"'\ncat <<END\n two  spaces kept\tand a tab\nEND\n'
-inner='the line break just after pre is no part of the block\n\0\nthe line break inside code is\n'
-second='echo second'
+first='sudo curl -fsSLo /tmp/a "$REPOSITORY/a" && echo <done> "ok" '"'x'"'\ncat <<END\n two  spaces kept\tand a tab\nEND\n'
 cases=(
-    # id           output
-    "first         $first_block\0$inner\0"
-    "first-inner   $inner\0"
-    "second        $second\0"
-    "empty         "
-    "top           $top\0$first_block\0$inner\0$second\0"
+    # name   output
+    "first   $first"
+    "inner   the line break just after pre is no part of the block\n"
+    "second  echo second"
 )
 for row in "${cases[@]}"; do
-    id=${row%% *}
-    expected=${row#"$id"}
+    name=${row%% *}
+    expected=${row#"$name"}
     expected=${expected#"${expected%%[! ]*}"}
-    if ! cmp -s <(printf '%b' "$expected") <(/usr/bin/python3 "$here/page-commands.py" "$page" "$id"); then
-        echo "FAILED: the blocks of $id (- expected, + given, a NUL a line ^@):"
-        diff -u <(printf '%b' "$expected" | cat -v) \
-            <(/usr/bin/python3 "$here/page-commands.py" "$page" "$id" | cat -v) | tail -n +3
+    if ! cmp -s <(printf '%b' "$expected") <(/usr/bin/python3 "$reader" "$page" "$name"); then
+        echo "FAILED: the block named $name (- expected, + given):"
+        diff -u <(printf '%b' "$expected") <(/usr/bin/python3 "$reader" "$page" "$name") | tail -n +3
         failed=1
     fi
 done
 
-expected="page-commands.py: $page has no heading with id no-such-id"
-if said=$(/usr/bin/python3 "$here/page-commands.py" "$page" no-such-id 2>&1); then
-    echo "FAILED: page-commands.py prints the blocks of an id that no heading has"
-    failed=1
-elif [ "$said" != "$expected" ]; then
-    echo "FAILED: for an unknown id, page-commands.py says: $said"
-    failed=1
-fi
-[ "$failed" = 0 ] && echo "page-commands.py gives the blocks of each section of ${#cases[@]}, and refuses an unknown id"
+# What is refused: the page, the name asked for, and what must be said.
+sed 's/commands:  inner/commands: first/' "$page" >"$scratch/twice.html"
+sed 's|<pre><code>echo second</code></pre>||' "$page" >"$scratch/unfollowed.html"
+refusals=(
+    "$page"                   no-such-name  "$page has no block of commands named no-such-name"
+    "$scratch/twice.html"     first         "$scratch/twice.html: two blocks of commands are named first"
+    "$scratch/unfollowed.html" first        "$scratch/unfollowed.html: no block of commands follows the name second"
+)
+while [ ${#refusals[@]} -ge 3 ]; do
+    file=${refusals[0]} name=${refusals[1]} expected="page_commands.py: ${refusals[2]}"
+    refusals=("${refusals[@]:3}")
+    if said=$(/usr/bin/python3 "$reader" "$file" "$name" 2>&1); then
+        echo "FAILED: page_commands.py prints a block named $name of $file: $said"
+        failed=1
+    elif [ "$said" != "$expected" ]; then
+        echo "FAILED: page_commands.py says [$said], not [$expected]"
+        failed=1
+    fi
+done
+[ "$failed" = 0 ] && echo "page_commands.py gives each named block of ${#cases[@]}, and refuses" \
+    "an unknown name, a name given twice and a name no block follows"
 exit "$failed"

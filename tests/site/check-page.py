@@ -25,7 +25,7 @@ with, as its readers meet it:
               those that carry its good signature. Unsigned, the page gives
               no fingerprint
   address     given URL, the commands name it, and no other address; the
-              apt and RPM sections' first commands download this version's
+              apt and RPM set-up commands (README's named blocks) download this version's
               keyring and release packages from URL/downloads/VERSION/
 
 This version is the newest of the site's downloads/.
@@ -59,11 +59,10 @@ from debian.debian_support import Version
 
 HEADINGS = {"h1": 1, "h2": 2, "h3": 3, "h4": 4, "h5": 5, "h6": 6}
 LINKS = ("href", "src", "srcset", "action", "data", "poster")
-# The sections whose first commands set up apt and dnf, by the package each
+# The named blocks of commands that set up apt and dnf, by the package each
 # downloads (VERSION: this version's; RELEASE: any RPM release number).
-SETUP = {"debian-and-ubuntu-the-apt-repository": "catalogo-cd-archive-keyring_VERSION_all.deb",
-         "fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository":
-         "catalogo-cd-release-VERSION-RELEASE.noarch.rpm"}
+SETUP = {"apt-set-up": "catalogo-cd-archive-keyring_VERSION_all.deb",
+         "dnf-set-up": "catalogo-cd-release-VERSION-RELEASE.noarch.rpm"}
 # The other copies of releaser.gpg's keys.
 COPIES = ("releaser.asc", "rpm/RPM-GPG-KEY-catalogo-cd")
 # The repositories' signatures, by the file each signs (None: inline); and
@@ -392,7 +391,7 @@ def check_address(site, page, page_text, url, version):
         return
     url = url.rstrip("/")
     module = importlib.util.spec_from_file_location(
-        "page_commands", pathlib.Path(__file__).with_name("page-commands.py"))
+        "page_commands", pathlib.Path(__file__).resolve().parents[2] / "cmake/page_commands.py")
     commands = importlib.util.module_from_spec(module)
     module.loader.exec_module(commands)
     before = len(failures)
@@ -403,7 +402,11 @@ def check_address(site, page, page_text, url, version):
         fail("the page shows $REPOSITORY where the address goes")
     if others:
         fail("commands name another address than %s" % url, others)
-    sections = commands.sections(page.root)
+    try:
+        named = commands.named(page.root)
+    except ValueError as error:
+        fail("the page's named blocks of commands: %s" % error)
+        named = {}
     wrong = []
     # A release made without the releaser's public keys has no set-up packages.
     keyless = not any(any(site.glob("downloads/%s/%s" % (version, package.replace("VERSION", version)
@@ -412,14 +415,14 @@ def check_address(site, page, page_text, url, version):
     if keyless:
         note("this release carries no public key, and so no keyring or release package")
     for section, package in SETUP.items():
-        blocks = sections.get(section) or [""]
+        block = named.get(section, "")
         wanted = "%s/downloads/%s/%s" % (url, version, package)
         found = re.search(re.escape(wanted).replace("VERSION", re.escape(version))
-                          .replace("RELEASE", "[0-9]+"), blocks[0])
+                          .replace("RELEASE", "[0-9]+"), block)
         if not found:
-            wrong.append("%s: its first commands do not download %s:\n  %s"
+            wrong.append("%s: its commands do not download %s:\n  %s"
                          % (section, wanted.replace("VERSION", version),
-                            blocks[0].strip().replace("\n", "\n  ") or "none"))
+                            block.strip().replace("\n", "\n  ") or "none"))
         elif not keyless and not (site / found.group(0)[len(url) + 1:]).is_file():
             wrong.append("%s: the site has no %s" % (section, found.group(0)[len(url) + 1:]))
     if wrong:

@@ -10,9 +10,9 @@
 #               the checker passes, and the page's rows say so
 #   unsigned    an unsigned site without an address: the checker passes,
 #               and says it leaves the fingerprint out
-#   undescribed, no-apt-section   the page maker refuses a download that
-#               cmake/release.json does not describe, and a README whose
-#               apt section lost its id
+#   undescribed, unnamed-apt-set-up   the page maker refuses a download
+#               that cmake/release.json does not describe, and a README
+#               whose apt set-up commands lost their name
 #   no-axe      a copy of the checker without axe-core beside it fails the
 #               browser's checks with the command that installs it, and only
 #               those
@@ -170,8 +170,8 @@ signed)
     page "$url"
     check "$out" "$url"
     check_keys_table "KEY1: $all"
-    # The lead-in's commands are the first of their sections'.
-    "$python" - "$here/page-commands.py" "$site/index.html" <<'END'
+    # The lead-in's commands are README's named set-up blocks.
+    "$python" - "$source_tree/cmake/page_commands.py" "$site/index.html" <<'END'
 import importlib.util
 import sys
 
@@ -181,18 +181,26 @@ spec = importlib.util.spec_from_file_location("page_commands", sys.argv[1])
 commands = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(commands)
 with open(sys.argv[2], encoding="utf-8") as file:
-    sections = commands.sections(html5lib.parse(file.read(), namespaceHTMLElements=False))
-leads = {"quick-install-apt": "debian-and-ubuntu-the-apt-repository",
-         "quick-install-dnf": "fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository",
-         "quick-install-windows": None,
-         "quick-install-tarball": "any-linux-the-tarball"}
-wrong = ["%s: %r, not %r" % (lead, sections.get(lead), sections[section][:1] if section else [])
-         for lead, section in leads.items()
-         if sections.get(lead) != (sections[section][:1] if section else [])]
+    tree = html5lib.parse(file.read(), namespaceHTMLElements=False)
+named = commands.named(tree)
+leads = {"quick-install-apt": "apt-set-up", "quick-install-dnf": "dnf-set-up",
+         "quick-install-tarball": "tarball-install"}
+shown = {}
+for heading in tree.iter("h3"):
+    if heading.get("id") in leads:
+        block = None
+        for element in tree.iter():
+            if element is heading:
+                block = False
+            elif block is False and element.tag == "code" and element.get("class"):
+                shown[heading.get("id")] = "".join(element.itertext())
+                break
+wrong = ["%s: %r, not %r" % (lead, shown.get(lead), named.get(name))
+         for lead, name in leads.items() if shown.get(lead) != named.get(name)]
 if wrong:
-    sys.exit("FAILED: the lead-in's commands are not the first of their sections':\n  "
+    sys.exit("FAILED: the lead-in's commands are not README's named set-up blocks:\n  "
              + "\n  ".join(wrong))
-print("The lead-in's commands are the first of their sections'")
+print("The lead-in's commands are README's named set-up blocks")
 END
     order=$(grep -o '<h3 id="version-[^"]*"' "$site/index.html" | cut -d'"' -f2 | tr '\n' ' ')
     if [ "$order" != "version-${version//./-} version-0-10-0 version-0-9-0 " ]; then
@@ -217,22 +225,22 @@ unsigned)
     check "$out" | tee "$work/output"
     grep -qx 'skipped: the fingerprint: the site is unsigned (no releaser.gpg)' "$work/output"
     ;;
-undescribed | no-apt-section)
+undescribed | unnamed-apt-set-up)
     good_site
     if [ "$case" = undescribed ]; then
         echo extra >"$site/downloads/$version/catalogo-cd-$version-extra.txt"
         expected="make-page.py: $site/downloads/$version/catalogo-cd-$version-extra.txt: cmake/release.json does not say what it is for"
         tree=$source_tree
     else
-        # A copy of what the page reads of the tree, its README's apt heading renamed.
+        # A copy of what the page reads of the tree, its README's apt set-up
+        # commands no longer named.
         tree=$work/source
         mkdir -p "$tree/packaging"
         cp -r "$source_tree/packaging/site" "$tree/packaging/"
         cp -r "$source_tree/debian" "$tree/"
         cp "$source_tree/LICENSE" "$tree/"
-        sed 's/^### Debian and Ubuntu: the apt repository$/### The apt repository/' \
-            "$source_tree/README.md" >"$tree/README.md"
-        expected="make-page.py: README.md has no heading with the id debian-and-ubuntu-the-apt-repository, whose commands the repository walks run"
+        sed '/^<!-- commands: apt-set-up -->$/d' "$source_tree/README.md" >"$tree/README.md"
+        expected="make-page.py: README.md names no block of commands apt-set-up, which the page leads with"
     fi
     if page "$url" "$tree" 2>"$work/errors"; then
         echo "FAILED: make-page.py made a page"
@@ -250,10 +258,11 @@ good)
     ;;
 no-axe)
     good_site
-    mkdir "$work/checker"
-    cp "$here/check-page.py" "$here/page-commands.py" "$work/checker/"
+    mkdir -p "$work/checker/tests/site" "$work/checker/cmake"
+    cp "$here/check-page.py" "$work/checker/tests/site/"
+    cp "$source_tree/cmake/page_commands.py" "$work/checker/cmake/"
     status=0
-    "$python" "$work/checker/check-page.py" "$site" - "$url" >"$work/output" || status=$?
+    "$python" "$work/checker/tests/site/check-page.py" "$site" - "$url" >"$work/output" || status=$?
     expected="axe-core is not installed, which checks the page's accessibility: npm ci --prefix tests/site"
     found=$(sed -n 's/^FAILED: //p' "$work/output")
     if [ "$status" != 1 ] || [ "$found" != "$expected" ]; then
