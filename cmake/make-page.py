@@ -1,30 +1,18 @@
-"""Writes the project's page, SITE/index.html, for the release VERSION.
+"""Writes the project's page, SITE/index.html, for the release VERSION:
+packaging/site/page.html, with the parts of packaging/site/parts.html,
+filled with README.md's introduction and SECTIONS (Python-Markdown, whose
+toc extension gives the headings' ids), led by README's named blocks of
+commands (<!-- commands: NAME -->) of QUICK; the downloads of each version
+of the site's downloads/, in cmake/release.json's order and words, the
+current one's with its SHA256SUMS; the keys of releaser.gpg (gpg), each
+with the signatures that are its good ones (gpgv; rpm's query for the
+RPMs), or that the release is unsigned; each version's date, from
+debian/changelog. Beside the page go LICENSE.txt and, in notices/, the
+third-party notices of the archives that release.json says hold them.
 
-The page is packaging/site/page.html, its repeated and optional parts in
-packaging/site/parts.html, filled with:
-
-  README.md              its introduction and the sections named in
-                         SECTIONS, rendered by Python-Markdown (the toc
-                         extension gives the headings' ids); and right under
-                         the introduction each platform's shortest way in:
-                         README's named blocks of commands (<!-- commands:
-                         NAME -->) of QUICK, each with a link to its section
-  cmake/release.json     the downloads of each version of the site's
-                         downloads/: what each is for, and their order
-  downloads/V/SHA256SUMS the current version's checksums
-  releaser.gpg           the signing keys (gpg), a row each, and which of the
-                         release's signatures are their good ones: gpgv's
-                         for this version's SHA256SUMS.asc, the apt
-                         repository's InRelease and the dnf repository's
-                         repomd.xml.asc; rpm's query for the RPMs. An
-                         unsigned release has none, and the page says so
-  debian/changelog       each version's date
-
-Beside the page it puts LICENSE.txt, the project's licence, and in notices/
-the third-party notices of the archives that release.json says hold them.
-URL is the address the site is published at, which the README's commands
-name as $REPOSITORY; "-" keeps the placeholder, and the page says no
-address was given. The same inputs give the same bytes.
+URL is the site's address, which README's commands name as $REPOSITORY;
+"-" keeps the placeholder, and the page says no address was given. The
+same inputs give the same bytes.
 
 usage: make-page.py SOURCE SITE VERSION URL|-
 """
@@ -80,9 +68,11 @@ class Refusal(Exception):
     """Something the page cannot be made of, said to whoever runs it."""
 
 
-class Tables(markdown.treeprocessors.Treeprocessor):
+class Markup(markdown.treeprocessors.Treeprocessor):
     """A table stays inside the page's width in a box of its own, and says
-    what its headers head."""
+    what its headers head. A command wider than a phone scrolls in its box,
+    which the keyboard must reach to scroll it too: fenced code comes back
+    as raw HTML after the tree's processors, so a postprocessor marks it."""
 
     def run(self, root):
         for parent in list(root.iter()):
@@ -97,46 +87,35 @@ class Tables(markdown.treeprocessors.Treeprocessor):
 
 
 class Commands(markdown.postprocessors.Postprocessor):
-    """A command wider than a phone scrolls in its box, which the keyboard
-    must reach to scroll it too. Fenced code comes back as raw HTML, after
-    the tree's processors have run."""
-
     def run(self, text):
         return text.replace("<pre><code", '<pre tabindex="0"><code')
 
 
 class PageExtension(markdown.extensions.Extension):
     def extendMarkdown(self, md):
-        md.treeprocessors.register(Tables(md), "page-tables", 0)
+        md.treeprocessors.register(Markup(md), "page-markup", 0)
         md.postprocessors.register(Commands(md), "page-commands", 0)
 
 
 def readme_sections(source, url):
-    """README.md rendered: {id: html} of its level-2 sections, each rendered
-    on its own, the introduction (the title and what comes before the first
-    section) under ""; and the headings' {id: text}. $REPOSITORY stands for
-    the site's address."""
+    """README.md rendered: {id: html} of its level-2 sections, each on its
+    own, the introduction (its title and what comes before the first section)
+    under ""; and its headings' {id: html}, $REPOSITORY the site's address."""
     text = (source / "README.md").read_text(encoding="utf-8")
     if not text.startswith("# "):
         raise Refusal("README.md does not begin with its title, the page's heading")
-    sections, headings = {}, {}
+    sections = {}
     for chunk in re.split(r"(?m)^(?=## )", text):
-        md = markdown.Markdown(extensions=["fenced_code", "tables", "toc", PageExtension()],
-                               output_format="html")
-        rendered = md.convert(chunk)
+        rendered = markdown.markdown(chunk, output_format="html", extensions=[
+            "fenced_code", "tables", "toc", PageExtension()]).strip() + "\n"
         if url != "-":
             rendered = rendered.replace("$REPOSITORY", html.escape(url))
-        tokens = list(md.toc_tokens)
-        while tokens:
-            token = tokens.pop(0)
-            headings[token["id"]] = token["name"]
-            tokens[:0] = token["children"]
-        name = md.toc_tokens[0]["id"] if chunk.startswith("## ") else ""
-        sections[name] = rendered.strip() + "\n"
+        sections[re.match(r'(?:<h2 id="([^"]+)")?', rendered).group(1) or ""] = rendered
     for wanted in SECTIONS.values():
         if wanted not in sections:
             raise Refusal("README.md has no section whose heading's id is %s, which the page "
                           "shows; its sections: %s" % (wanted, ", ".join(sorted(sections))))
+    headings = dict(re.findall(r'<h[1-6] id="([^"]+)">(.*?)</h[1-6]>', "".join(sections.values())))
     return sections, headings
 
 

@@ -340,7 +340,7 @@ entry=/etc/apt/sources.list.d/catalogo-cd.sources
 # earlier keyring package left, which dpkg no longer knows: the page's
 # command installs the current one over them.
 hold_only() {
-    in_root dpkg --purge catalogo-cd-archive-keyring >/dev/null
+    in_root dpkg --purge catalogo-cd-archive-keyring >/dev/null 2>&1
     dpkg-deb --fsys-tarfile "$keyring_package" | tar -xOf - ".$entry" >"$root$entry"
     gpg --batch --export "$1" >"$root$keyring_file"
 }

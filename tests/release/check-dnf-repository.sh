@@ -399,12 +399,13 @@ hold_only() {
     local held
     rpm_root -e --justdb --nodeps "$name-release" >/dev/null 2>&1 || true
     gpg --batch --armor --export "$1" >"$root/etc/pki/rpm-gpg/$key_file"
-    for held in $(rpm_root -q gpg-pubkey 2>/dev/null); do rpm_root -e "$held"; done
-    rpm_root --import "$root/etc/pki/rpm-gpg/$key_file"
+    for held in $(rpm_root -q gpg-pubkey 2>/dev/null); do quietly rpm_root -e "$held"; done
+    quietly rpm_root --import "$root/etc/pki/rpm-gpg/$key_file"
     keyring_caches
 }
+# dnf.conf lets dnf skip a repository it cannot read: here it must not.
 refresh() {
-    dnf_root -y makecache
+    dnf_root -y --setopt=skip_if_unavailable=False makecache
 }
 rotation=(
     # holding  signed by  refreshing                                    then

@@ -213,8 +213,8 @@ check_refusals "${faults[@]}"
 hold_only() {
     local held
     gpg --batch --armor --export "$1" >"$root/etc/pki/rpm-gpg/RPM-GPG-KEY-$name"
-    for held in $(rpm_root -q gpg-pubkey 2>/dev/null); do rpm_root -e "$held"; done
-    rpm_root --import "$root/etc/pki/rpm-gpg/RPM-GPG-KEY-$name"
+    for held in $(rpm_root -q gpg-pubkey 2>/dev/null); do rpm_root -e "$held" 2>/dev/null; done
+    rpm_root --import "$root/etc/pki/rpm-gpg/RPM-GPG-KEY-$name" 2>/dev/null
 }
 refresh() {
     zypper_root refresh
