@@ -209,9 +209,11 @@ check_refusals "${faults[@]}"
 # A release made during a key rotation, as clients holding one of its keys
 # alone meet it; and the same signed by the new key alone. The client holds
 # KEY alone: in rpm's database, which zypper trusts, and in the release
-# package's key file, which zypper would import it from.
+# package's key file and zypper's cache of the keys it has met, which it
+# would import a key from.
 hold_only() {
     local held
+    rm -rf "$root/var/cache/zypp/pubkeys"
     gpg --batch --armor --export "$1" >"$root/etc/pki/rpm-gpg/RPM-GPG-KEY-$name"
     for held in $(rpm_root -q gpg-pubkey 2>/dev/null); do rpm_root -e "$held" 2>/dev/null; done
     rpm_root --import "$root/etc/pki/rpm-gpg/RPM-GPG-KEY-$name" 2>/dev/null

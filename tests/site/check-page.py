@@ -121,6 +121,10 @@ class Page:
                        for element in elements if element.tag == "table"]
         self.pres = [(element.find(".//code") is not None, text_of(element))
                      for element in elements if element.tag == "pre"]
+        # The commands: every block of code but those marked as plain text
+        # (```text), which shows what is not run, a setting or an output.
+        self.commands = [text_of(element) for element in elements if element.tag == "pre"
+                         and not any("language-text" in classes(code) for code in element.iter("code"))]
         self.fingerprints = [text_of(element) for element in elements
                              if element.tag == "code" and "fingerprint" in classes(element)]
         # Each row of the table of keys: the fingerprints it gives, and what
@@ -395,7 +399,7 @@ def check_address(site, page, page_text, url, version):
     commands = importlib.util.module_from_spec(module)
     module.loader.exec_module(commands)
     before = len(failures)
-    others = sorted({address for _, block in page.pres
+    others = sorted({address for block in page.commands
                      for address in re.findall(r"https?://[^\s\"'|]+", block)
                      if not address.startswith(url + "/")})
     if "$REPOSITORY" in page_text:
