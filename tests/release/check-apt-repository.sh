@@ -149,102 +149,107 @@ both_at() {
     transcripts "$version"
 }
 
-# The page's apt commands: adding the repository with the keyring package,
-# and installing; upgrading; recovering from a rotation missed; the debug
-# symbols; an earlier version; building from the source package; removing.
-add=$(commands apt-set-up) upgrade=$(commands apt-upgrade) recover=$(commands apt-recover)
-dbgsym=$(commands apt-dbgsym) earlier=$(commands apt-earlier) from_source=$(commands apt-from-source)
-remove=$(commands apt-remove)
-
+# What must follow each of the user's steps (walk, below), given what the
+# user did.
 keyring=catalogo-cd-archive-keyring_${version}_all.deb
 keyring_sum=$(sha256sum <"$site/downloads/$version/$keyring" | cut -d' ' -f1)
-run_commands "$add"
-grep -qF "$keyring_sum  $keyring" <<<"$output" ||
-    fail "sha256sum does not show the keyring package's SHA-256, $keyring_sum: $output"
-for key in "${keys[@]}"; do
-    grep -qF "$key" <<<"$output" || fail "gpg --show-keys does not show the release's key $key: $output"
-done
-run_commands "$dbgsym"
-both_at "$version" "apt install"
-line=$(in_root gdb -batch -ex 'info line main' /usr/bin/catalogo-cd 2>&1)
-[[ $line =~ ^Line\ [0-9]+\ of\ \"[^\"]*main\.cpp\" ]] ||
-    fail "gdb with catalogo-cd-dbgsym does not find main() in main.cpp: $line"
-passed "installed $version with the page's commands, the keyring package's SHA-256 $keyring_sum," \
-    "the keys ${keys[*]}: the transcripts pass; gdb: $line"
-
+# sha256sum shows the keyring package's SHA-256 and gpg its keys, which the
+# user compares with the page's.
+shown() {
+    grep -qF "$keyring_sum  $keyring" <<<"$output" ||
+        fail "sha256sum does not show the keyring package's SHA-256, $keyring_sum: $output"
+    for key in "${keys[@]}"; do
+        grep -qF "$key" <<<"$output" || fail "gpg --show-keys does not show the release's key $key: $output"
+    done
+    passed "$1: sha256sum shows $keyring_sum, gpg the keys ${keys[*]}"
+}
+# Both packages at the version, the program passing the transcripts, and
+# gdb naming main.cpp with the debug symbols.
+debuggable() {
+    local line
+    both_at "$version" "$1"
+    line=$(in_root gdb -batch -ex 'info line main' /usr/bin/catalogo-cd 2>&1)
+    [[ $line =~ ^Line\ [0-9]+\ of\ \"[^\"]*main\.cpp\" ]] ||
+        fail "gdb with catalogo-cd-dbgsym does not find main() in main.cpp: $line"
+    passed "$1: $version, the transcripts pass; gdb: $line"
+}
 # The arm64 index, with arm64 a foreign architecture of the root: every
 # arm64 version of the site, the newest the candidate.
-in_root dpkg --add-architecture arm64
-apt_ok update
-wanted=$(site_versions arm64)
-arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p' | oldest_first || true)
-candidate=$(in_root apt-cache policy catalogo-cd:arm64 | sed -n 's/^ *Candidate: //p')
-if [ -n "$wanted" ] && [ "$arm64" = "$wanted" ] && [ "$candidate" = "$(newest <<<"$wanted")" ]; then
-    echo "the arm64 index: catalogo-cd:arm64 at ${arm64//$'\n'/ }, the candidate $candidate"
-else
-    fail "apt finds catalogo-cd:arm64 at [${arm64//$'\n'/ }], its candidate [$candidate]; the site's" \
-        "are [${wanted//$'\n'/ }], the newest the candidate"
-fi
-in_root dpkg --remove-architecture arm64
-
-# The next version, published on top.
-serve "$next"
-run_commands "$upgrade"
-both_at "$next_version" "apt upgrade"
-[ "$(installed_version catalogo-cd-archive-keyring)" = "$next_version" ] ||
-    fail "apt upgrade left catalogo-cd-archive-keyring at" \
-        "$(installed_version catalogo-cd-archive-keyring), not $next_version"
-passed "upgraded to $next_version, the keyring package too: the transcripts pass"
-
+arm64_index() {
+    local wanted arm64 candidate
+    in_root dpkg --add-architecture arm64
+    apt_ok update
+    wanted=$(site_versions arm64)
+    arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p' | oldest_first || true)
+    candidate=$(in_root apt-cache policy catalogo-cd:arm64 | sed -n 's/^ *Candidate: //p')
+    if [ -n "$wanted" ] && [ "$arm64" = "$wanted" ] && [ "$candidate" = "$(newest <<<"$wanted")" ]; then
+        echo "$1: catalogo-cd:arm64 at ${arm64//$'\n'/ }, the candidate $candidate"
+    else
+        fail "apt finds catalogo-cd:arm64 at [${arm64//$'\n'/ }], its candidate [$candidate]; the site's" \
+            "are [${wanted//$'\n'/ }], the newest the candidate"
+    fi
+    in_root dpkg --remove-architecture arm64
+}
+upgraded() {
+    both_at "$next_version" "$1"
+    [ "$(installed_version catalogo-cd-archive-keyring)" = "$next_version" ] ||
+        fail "$1 left catalogo-cd-archive-keyring at $(installed_version catalogo-cd-archive-keyring), not $next_version"
+    passed "$1: $next_version, the keyring package too; the transcripts pass"
+}
 # The earlier versions stay in the repository: apt lists each of the site's
 # and the next, from the repository (priority 500), and installs the
 # version walked again.
-policy=$(in_root apt-cache policy catalogo-cd)
-listed=$(sed -nE 's/^ (\*\*\*|   ) ([^ ]+) 500$/\2/p' <<<"$policy" | oldest_first)
-wanted=$(printf '%s\n' "$amd64_versions" "$next_version" | oldest_first)
-[ "$listed" = "$wanted" ] ||
-    fail "apt-cache policy lists [${listed//$'\n'/ }], not [${wanted//$'\n'/ }]: $policy"
-run_commands "$earlier"
-[ "$(installed_version catalogo-cd)" = "$version" ] ||
-    fail "apt installed catalogo-cd $(installed_version catalogo-cd), not $version again"
-transcripts "$version"
-passed "back to $version, apt-cache policy listing ${listed//$'\n'/ }: the transcripts pass"
-
+back_again() {
+    local policy listed wanted
+    policy=$(in_root apt-cache policy catalogo-cd)
+    listed=$(sed -nE 's/^ (\*\*\*|   ) ([^ ]+) 500$/\2/p' <<<"$policy" | oldest_first)
+    wanted=$(printf '%s\n' "$amd64_versions" "$next_version" | oldest_first)
+    [ "$listed" = "$wanted" ] ||
+        fail "apt-cache policy lists [${listed//$'\n'/ }], not [${wanted//$'\n'/ }]: $policy"
+    [ "$(installed_version catalogo-cd)" = "$version" ] ||
+        fail "apt installed catalogo-cd $(installed_version catalogo-cd), not $version again"
+    transcripts "$version"
+    passed "$1: $version, apt-cache policy listing ${listed//$'\n'/ }; the transcripts pass"
+}
 # A client that read the published InRelease just before the upload fetches
 # the indices it names, which the next site keeps under by-hash/.
-racing apt dists/stable/InRelease dists/stable/Release dists/stable/Release.gpg
-if apt_ok update; then
-    candidate=$(in_root apt-cache policy catalogo-cd | sed -n 's/^ *Candidate: //p')
-    [ "$candidate" = "$version" ] ||
-        fail "with the published InRelease, apt's candidate is [$candidate], not $version"
-fi
-passed "a client holding the published InRelease fetches its indices by hash from the next site"
-
-# Removed, then purged, with the keyring package, with the page's commands:
+racing_site() {
+    racing apt dists/stable/InRelease dists/stable/Release dists/stable/Release.gpg
+}
+by_hash() {
+    local candidate
+    if apt_ok update; then
+        candidate=$(in_root apt-cache policy catalogo-cd | sed -n 's/^ *Candidate: //p')
+        [ "$candidate" = "$version" ] ||
+            fail "with the published InRelease, apt's candidate is [$candidate], not $version"
+    fi
+    passed "$1: it fetches its indices by hash from the next site"
+}
 # dpkg knows catalogo-cd no more. That a purge leaves no file behind is
 # piuparts' to check, in the deb tree's tests.
-run_commands "$remove"
-[ -z "$(in_root dpkg-query -W -f '${db:Status-Status}' catalogo-cd 2>/dev/null | grep -v not-installed)" ] ||
-    fail "dpkg still knows catalogo-cd after apt purge"
-passed "removed and purged, the repository too, with the page's commands"
-# The repository added again, for the faults below: all but the program's
-# install, the last line.
-run_commands "$(sed '/^$/d' <<<"$add" | sed '$d')"
-
+removed() {
+    [ -z "$(in_root dpkg-query -W -f '${db:Status-Status}' catalogo-cd 2>/dev/null | grep -v not-installed)" ] ||
+        fail "dpkg still knows catalogo-cd after apt purge"
+    passed "$1: dpkg knows catalogo-cd no more"
+}
 # The source package, fetched and built with the page's commands, in a
 # folder that apt's own user may write to as a user's home is, with
-# Debian's repositories beside this one and the
-# /proc and terminals a build's tests use: on the Debian release that the
-# release is built on, the program it builds is the released one, byte for
-# byte.
-if [ "$suite" = "$(python3 "$source_tree/cmake/manifest.py" debian --builds)" ]; then
+# Debian's repositories beside this one and the /proc and terminals a
+# build's tests use: on the Debian release that the release is built on,
+# the program it builds is the released one, byte for byte.
+from_source() {
+    local built released
+    if [ "$suite" != "$(python3 "$source_tree/cmake/manifest.py" debian --builds)" ]; then
+        echo "$1: walked on the Debian release the release is built on"
+        return
+    fi
     cp -a "$scratch/debian.list" "$root/etc/apt/sources.list"
     mount -t proc proc "$root/proc"
     mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
     apt_ok update
     mkdir -p "$root/tmp/source"
     chmod 1777 "$root/tmp/source"
-    run_commands "$(sed '/./s|^|cd /tmp/source \&\& |' <<<"$from_source")" || true
+    run_commands "$(commands apt-from-source | sed '/./s|^|cd /tmp/source \&\& |')" || true
     umount "$root/dev/pts" "$root/proc"
     : >"$root/etc/apt/sources.list"
     built=$root/tmp/source/catalogo-cd_${version}_amd64.deb
@@ -255,12 +260,24 @@ if [ "$suite" = "$(python3 "$source_tree/cmake/manifest.py" debian --builds)" ];
         <(dpkg-deb --fsys-tarfile "$released" | tar -xOf - ./usr/bin/catalogo-cd); then
         fail "the program built from the source package differs from the released one"
     else
-        passed "apt-get source and dpkg-buildpackage built the released program, byte for byte"
+        passed "$1: apt-get source and dpkg-buildpackage built the released program, byte for byte"
     fi
     apt_ok update
-else
-    echo "the build from source is walked on the Debian release the release is built on"
-fi
+}
+steps=(
+    # the user...                                      served       runs                          and then
+    'sets the repository up with the keyring package'  published    'apt-set-up:!install catalogo-cd$'  shown
+    'installs the program'                             -            'apt-set-up:install catalogo-cd$'   -
+    'installs the debug symbols'                       -            apt-dbgsym                    debuggable
+    'meets the arm64 index'                            -            -                             arm64_index
+    'upgrades to the next version'                     next         apt-upgrade                   upgraded
+    'returns to the earlier version'                   -            apt-earlier                   back_again
+    'holds the published InRelease at the upload'      racing_site  -                             by_hash
+    'removes and purges it, the repository too'        -            apt-remove                    removed
+    'sets the repository up again'                     published    'apt-set-up:!install catalogo-cd$'  -
+    'builds the program from the source package'       -            -                             from_source
+)
+walk "${steps[@]}"
 
 # What apt must refuse, each a copy of the site with one fault: its index
 # signed by another key, a byte changed in each amd64 Packages or Sources
@@ -357,6 +374,7 @@ rotation=(
     old        new        'NO_PUBKEY|Missing key'               recovered
     new        old        'NO_PUBKEY|Missing key|is not signed'  -
 )
+recover=apt-recover
 check_rotation "${rotation[@]}"
 
 exit "$failed"

@@ -215,12 +215,6 @@ as_user() (
     eval "$1"
 )
 
-# The page's dnf commands: adding the repository with the release package,
-# and installing; upgrading; recovering from a rotation missed; an earlier
-# version; removing.
-add=$(commands dnf-set-up) upgrade=$(commands dnf-upgrade) recover=$(commands dnf-recover)
-earlier=$(commands dnf-earlier) remove=$(commands dnf-remove)
-
 installed() {
     rpm_root -q "$name" 2>&1 || true
 }
@@ -242,80 +236,89 @@ installed_as() {
     transcripts "$version"
 }
 
+# What must follow each of the user's steps (walk, below), given what the
+# user did. dnf asks whether to import the keys that gpgkey names twice:
+# into the keyring of its own that checks repomd.xml, then into rpm's
+# database, which checks the packages. A user answers yes once the
+# fingerprints shown are the page's; they are checked here; and the man
+# pages are where man looks, by the package's list (the root has no man).
 before=$(snapshot)
-mark=$failures
-# dnf asks whether to import the key that gpgkey names twice: into the
-# keyring of its own that checks repomd.xml, then into rpm's database, which
-# checks the packages. A user answers yes once the fingerprint shown is the
-# one the page gives; the fingerprints are checked here.
-run_commands "$add"
-shown=$(grep -E '^ (Fingerprint|From) *:' <<<"$output" | paste -d '|' - - | sort || true)
-expected=$(for key in "${keys[@]}" "${keys[@]}"; do
-    printf ' Fingerprint: %s| From       : %s\n' "$(sed 's/.\{4\}/& /g; s/ $//' <<<"$key")" "/etc/pki/rpm-gpg/$key_file"
-done | sort)
-[ "$shown" = "$expected" ] ||
-    fail "dnf did not import the release's keys, from /etc/pki/rpm-gpg/$key_file, for repomd.xml and for the packages: [$shown]"
-held=$(rpm_root -q gpg-pubkey 2>&1 | sort || true)
-wanted=$(for key in "${keys[@]}"; do pubkey "$key"; done | sort)
-[ "$held" = "$wanted" ] || fail "rpm's database in the root holds [$held], not the release's keys [$wanted]"
-installed_as "$package" "$version" "dnf install"
-# No man in the root: the pages are where man looks, by the package's list.
-pages=$(rpm_root -ql "$name" | grep /man/ || true)
-[ "$pages" = "$(printf '%s\n' /usr/share/man/it/man1/$name.1.gz /usr/share/man/man1/$name.1.gz)" ] ||
-    fail "the package's man pages are [$pages]"
-for page in $pages; do
-    [ -f "$root$page" ] || fail "no man page $page in the root"
-done
-passed "installed $version with the page's commands, the keys imported as ${keys[*]}: rpm -V clean," \
-    "the transcripts pass, the man pages ${pages//$'\n'/ }"
-
-# The next version, published on top.
-serve "$next"
-if run_commands "$upgrade"; then
+set_up() {
+    local shown expected held wanted pages page
+    shown=$(grep -E '^ (Fingerprint|From) *:' <<<"$output" | paste -d '|' - - | sort || true)
+    expected=$(for key in "${keys[@]}" "${keys[@]}"; do
+        printf ' Fingerprint: %s| From       : %s\n' "$(sed 's/.\{4\}/& /g; s/ $//' <<<"$key")" "/etc/pki/rpm-gpg/$key_file"
+    done | sort)
+    [ "$shown" = "$expected" ] ||
+        fail "dnf did not import the release's keys, from /etc/pki/rpm-gpg/$key_file, for repomd.xml and for the packages: [$shown]"
+    held=$(rpm_root -q gpg-pubkey 2>&1 | sort || true)
+    wanted=$(for key in "${keys[@]}"; do pubkey "$key"; done | sort)
+    [ "$held" = "$wanted" ] || fail "rpm's database in the root holds [$held], not the release's keys [$wanted]"
+    installed_as "$package" "$version" "$1"
+    pages=$(rpm_root -ql "$name" | grep /man/ || true)
+    [ "$pages" = "$(printf '%s\n' /usr/share/man/it/man1/$name.1.gz /usr/share/man/man1/$name.1.gz)" ] ||
+        fail "the package's man pages are [$pages]"
+    for page in $pages; do
+        [ -f "$root$page" ] || fail "no man page $page in the root"
+    done
+    passed "$1: $version, the keys imported as ${keys[*]}; rpm -V clean, the transcripts pass," \
+        "the man pages ${pages//$'\n'/ }"
+}
+upgraded() {
+    local release
     ! grep -q '^Importing GPG key' <<<"$output" ||
         fail "dnf upgrade asked for a key again: $(grep -A3 '^Importing GPG key' <<<"$output")"
-fi
-installed_as "$next_package" "$next_version" "dnf upgrade"
-release=$(rpm_root -q "$name-release" 2>&1 || true)
-[ "$release" = "$name-release-$next_version-1.noarch" ] ||
-    fail "after dnf upgrade, rpm -q says [$release], not $name-release-$next_version-1.noarch"
-passed "upgraded to $next_version, the release package too: rpm -q says $(installed); rpm -V clean," \
-    "the transcripts pass"
-
+    installed_as "$next_package" "$next_version" "$1"
+    release=$(rpm_root -q "$name-release" 2>&1 || true)
+    [ "$release" = "$name-release-$next_version-1.noarch" ] ||
+        fail "after $1, rpm -q says [$release], not $name-release-$next_version-1.noarch"
+    passed "$1: rpm -q says $(installed), the release package too; rpm -V clean, the transcripts pass"
+}
 # The earlier versions stay in the repository: dnf lists each of the site's
 # and the next, of both architectures.
-listed=$(dnf_root --quiet repoquery --qf '%{arch} %{version}' "$name" 2>&1 | oldest_first || true)
-wanted=$(versions_of "$site"/downloads/*/*.rpm "$next_dist"/*.rpm)
-if [ "$listed" = "$wanted" ]; then
-    echo "dnf repoquery lists ${listed//$'\n'/, }"
-else
-    fail "dnf repoquery lists [${listed//$'\n'/, }], not [${wanted//$'\n'/, }]"
-fi
-
-# The earlier version stays in the repository: dnf downgrade returns to it.
-run_commands "$(head -n 1 <<<"$earlier")"
-installed_as "$package" "$version" "dnf downgrade"
-passed "downgraded to $version: rpm -q says $(installed); rpm -V clean, the transcripts pass"
-
-run_commands "$remove"
-[ "$(installed)" = "package $name is not installed" ] ||
-    fail "after dnf remove, rpm -q says [$(installed)]"
-if ! diff -u <(echo "$before") <(snapshot) >"$scratch/remove.diff"; then
-    cat "$scratch/remove.diff"
-    fail "the root differs from before the install after the page's removal"
-fi
-passed "removed, the release package and so the repository too: the root is as before"
-
-# The repository added again. A client that read the published repomd.xml
-# just before the upload finds the metadata it names in the next site, and
-# the earlier version installs by its name.
-run_commands "$(head -n 1 <<<"$add")"
-racing rpm repodata/repomd.xml repodata/repomd.xml.asc
-run_commands "$(tail -n +2 <<<"$earlier")"
-installed_as "$package" "$version" "dnf install with the published repomd.xml"
-dnf_ok -y remove "$name"
-passed "a client holding the published repomd.xml finds its metadata in the next site;" \
-    "$version installs by its name"
+listed() {
+    local listed wanted
+    listed=$(dnf_root --quiet repoquery --qf '%{arch} %{version}' "$name" 2>&1 | oldest_first || true)
+    wanted=$(versions_of "$site"/downloads/*/*.rpm "$next_dist"/*.rpm)
+    if [ "$listed" = "$wanted" ]; then
+        echo "$1: dnf repoquery lists ${listed//$'\n'/, }"
+    else
+        fail "dnf repoquery lists [${listed//$'\n'/, }], not [${wanted//$'\n'/, }]"
+    fi
+}
+downgraded() {
+    installed_as "$package" "$version" "$1"
+    passed "$1: rpm -q says $(installed); rpm -V clean, the transcripts pass"
+}
+removed() {
+    [ "$(installed)" = "package $name is not installed" ] || fail "after $1, rpm -q says [$(installed)]"
+    if ! diff -u <(echo "$before") <(snapshot) >"$scratch/remove.diff"; then
+        cat "$scratch/remove.diff"
+        fail "the root differs from before the install after the page's removal"
+    fi
+    passed "$1: the root is as before"
+}
+# A client that read the published repomd.xml just before the upload finds
+# the metadata it names in the next site.
+racing_site() {
+    racing rpm repodata/repomd.xml repodata/repomd.xml.asc
+}
+by_its_name() {
+    installed_as "$package" "$version" "$1"
+    dnf_ok -y remove "$name"
+    passed "$1: $version installs by its name from the metadata the published repomd.xml names"
+}
+steps=(
+    # the user...                                       served       runs                                 and then
+    'sets the repository up and installs'               published    dnf-set-up                           set_up
+    'upgrades to the next version'                      next         dnf-upgrade                          upgraded
+    'lists the versions'                                -            -                                    listed
+    'downgrades'                                        -            'dnf-earlier:downgrade'              downgraded
+    'removes the program and the repository'            -            dnf-remove                           removed
+    'sets the repository up again'                      -            'dnf-set-up:!install catalogo-cd$'   -
+    'holds the published repomd.xml, installs a version'  racing_site  'dnf-earlier:install catalogo-cd-[0-9]'  by_its_name
+)
+walk "${steps[@]}"
 
 # What dnf must refuse, each a copy of the site with one fault, served
 # after the user's keys are in the root: its packages signed by another key
@@ -414,6 +417,7 @@ rotation=(
     old        new        'repomd\.xml GPG signature verification error'  recovered
     new        new        accepted                                      -
 )
+recover=dnf-recover
 check_rotation "${rotation[@]}"
 
 exit "$failed"

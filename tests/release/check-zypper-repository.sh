@@ -131,11 +131,6 @@ as_user() (
     eval "$1"
 )
 
-# The page's zypper commands: adding the repository and installing;
-# updating; removing; recovering from a rotation missed.
-add=$(commands zypper-set-up) update=$(commands zypper-update) remove=$(commands zypper-remove)
-recover=$(commands zypper-recover)
-
 installed() {
     rpm_root -q "$1" 2>&1 || true
 }
@@ -154,35 +149,43 @@ both_at() {
     transcripts "$version"
 }
 
+# What must follow each of the user's steps (walk, below), given what the
+# user did.
 before=$(snapshot)
-run_commands "$add"
-for key in "${keys[@]}"; do
-    grep -qF "$key" <<<"$output" || fail "gpg --show-keys does not show the release's key $key: $output"
-done
-both_at "$version" "the page's set-up"
-passed "installed $version with the page's zypper commands, the keys ${keys[*]}: rpm -V clean," \
-    "the transcripts pass"
-
-serve "$next"
-run_commands "$update"
-both_at "$next_version" "zypper update"
-passed "updated to $next_version, the release package too: rpm -V clean, the transcripts pass"
-
-run_commands "$remove"
-[ "$(installed "$name")" = "package $name is not installed" ] ||
-    fail "after zypper remove, rpm -q says [$(installed "$name")]"
-if diff -u <(echo "$before") <(snapshot) >"$scratch/remove.diff"; then
-    passed "removed, the release package and so the repository too: the root is as before"
-else
-    cat "$scratch/remove.diff"
-    fail "the root differs from before the install after the page's removal"
-fi
+set_up() {
+    local key
+    for key in "${keys[@]}"; do
+        grep -qF "$key" <<<"$output" || fail "gpg --show-keys does not show the release's key $key: $output"
+    done
+    both_at "$version" "$1"
+    passed "$1: $version, the keys ${keys[*]}; rpm -V clean, the transcripts pass"
+}
+updated() {
+    both_at "$next_version" "$1"
+    passed "$1: $next_version, the release package too; rpm -V clean, the transcripts pass"
+}
+removed() {
+    [ "$(installed "$name")" = "package $name is not installed" ] ||
+        fail "after $1, rpm -q says [$(installed "$name")]"
+    if diff -u <(echo "$before") <(snapshot) >"$scratch/remove.diff"; then
+        passed "$1: the root is as before"
+    else
+        cat "$scratch/remove.diff"
+        fail "the root differs from before the install after the page's removal"
+    fi
+}
+steps=(
+    # the user...                               served     runs                                 and then
+    'sets the repository up and installs'       published  zypper-set-up                        set_up
+    'updates to the next version'               next       zypper-update                        updated
+    'removes the program and the repository'    -          zypper-remove                        removed
+    'sets the repository up again'              published  'zypper-set-up:!install catalogo-cd$'  -
+)
+walk "${steps[@]}"
 
 # What zypper must refuse, each a copy of the site with one fault, served
-# once the repository is set up again (all but the program's install, the
-# last line): a byte of the package changed; its repomd.xml signed by
-# another key, or unsigned.
-run_commands "$(sed '$d' <<<"$add")"
+# once the repository is set up again: a byte of the package changed; its
+# repomd.xml signed by another key, or unsigned.
 package_changed() {
     flip_byte "$scratch/variant/rpm/Packages/$name-$version-1.$(uname -m).rpm"
 }
@@ -228,6 +231,7 @@ rotation=(
     old        new        'repomd.xml.* is signed with an unknown key'  recovered
     new        new        accepted                                  -
 )
+recover=zypper-recover
 check_rotation "${rotation[@]}"
 
 exit "$failed"

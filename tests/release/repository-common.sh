@@ -109,8 +109,8 @@ old_key=${keys[0]} new_key=${keys[-1]}
 # the new key alone must refuse); what must follow when it refreshes the
 # repository (the test's refresh):
 # accepted, or the pattern (grep -E) of the refusal; and then, recovered
-# where the README's commands for a user who missed the rotation (recover)
-# must bring the repository back, or -. The test's hold_only makes the
+# where the README's commands for a user who missed the rotation (the block
+# that recover names) must bring the repository back, or -. The test's hold_only makes the
 # client hold one key, as one that set the repository up before that key
 # was added, or after the other was removed, does.
 check_rotation() {
@@ -143,7 +143,7 @@ check_rotation() {
             continue
         fi
         if [ "$then" = recovered ]; then
-            if run_commands "$recover" && refresh >"$scratch/refresh.log" 2>&1; then
+            if run_commands "$(commands "$recover")" && refresh >"$scratch/refresh.log" 2>&1; then
                 echo "  and the README's commands for a rotation missed recover it"
             else
                 cat "$scratch/refresh.log"
@@ -173,9 +173,39 @@ run_commands() {
 }
 
 # The page's block of commands named NAME, as README.md names it
-# (<!-- commands: NAME -->): `add=$(commands apt-set-up)`.
+# (<!-- commands: NAME -->); or of it, with NAME:PATTERN, the lines that the
+# pattern (grep -E) finds, and with NAME:!PATTERN those it does not.
 commands() {
-    /usr/bin/python3 "$source_tree/cmake/page_commands.py" "$page" "$1"
+    local name=${1%%:*} pattern=${1#*:} block
+    block=$(/usr/bin/python3 "$source_tree/cmake/page_commands.py" "$page" "$name") || return 1
+    case $1 in
+    *:!*) grep -vE -- "${pattern#!}" <<<"$block" || true ;;
+    *:*) grep -E -- "$pattern" <<<"$block" || true ;;
+    *) echo "$block" ;;
+    esac
+}
+
+# Walks a table of the steps a user takes, given as its cells, rows of four:
+# what the user does; the site the server gives them then (published, next,
+# the name of a function that serves one, or - for the one it gives
+# already); the README's named block of commands they run (run_commands;
+# NAME, or NAME:PATTERN as commands takes it, or -); and the test's function that
+# checks what must follow (given what the user did; or -). A step whose
+# commands fail is checked no further.
+walk() {
+    local step site block check
+    while [ $# -ge 4 ]; do
+        step=$1 site=$2 block=$3 check=$4
+        shift 4
+        case $site in
+        -) ;;
+        published | next) serve "${!site}" ;;
+        *) "$site" ;;
+        esac
+        if [ "$block" != - ]; then run_commands "$(commands "$block")" || continue; fi
+        if [ "$check" != - ]; then "$check" "$step"; fi
+    done
+    [ $# = 0 ] || fail "walk: a row of the table lacks a cell: $*"
 }
 
 # A copy of the published site, served in its place, for a fault to be made
