@@ -193,17 +193,18 @@ commands() {
 # checks what must follow (given what the user did; or -). A step whose
 # commands fail is checked no further.
 walk() {
-    local step site block check
+    # Names of their own: the checks see these, and may use site and the like.
+    local walk_step walk_site walk_block walk_check
     while [ $# -ge 4 ]; do
-        step=$1 site=$2 block=$3 check=$4
+        walk_step=$1 walk_site=$2 walk_block=$3 walk_check=$4
         shift 4
-        case $site in
+        case $walk_site in
         -) ;;
-        published | next) serve "${!site}" ;;
-        *) "$site" ;;
+        published | next) serve "${!walk_site}" ;;
+        *) "$walk_site" ;;
         esac
-        if [ "$block" != - ]; then run_commands "$(commands "$block")" || continue; fi
-        if [ "$check" != - ]; then "$check" "$step"; fi
+        if [ "$walk_block" != - ]; then run_commands "$(commands "$walk_block")" || continue; fi
+        if [ "$walk_check" != - ]; then "$walk_check" "$walk_step"; fi
     done
     [ $# = 0 ] || fail "walk: a row of the table lacks a cell: $*"
 }
