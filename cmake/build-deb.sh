@@ -7,9 +7,10 @@
 # checks what it made.
 #
 # The tarball, Debian's buildd variant with debian/control's build
-# dependencies (and for a cross build what sbuild adds for one), is made by
-# mmdebstrap into CACHE once, and made again when Debian's packages in it
-# have changed: a build that had to upgrade one makes it afresh.
+# dependencies and the cross compilers of the manifest's other
+# architectures, one for every build, is made by mmdebstrap into CACHE
+# once, and made again when Debian's packages in it have changed: a build
+# that had to upgrade one makes it afresh.
 #
 # FOLDER receives the .debs; FOLDER/debian/ all that the build made: the
 # source package, the .debs, the .buildinfo, the .changes of the source and
@@ -17,21 +18,19 @@
 # testbed of the same Debian. With --source the source package is among
 # FOLDER's files too; with --version=V, the packages are built at version V
 # (the upgrade tests' packages), without the build's tests and lintian;
-# with --indep, the packages of every architecture alone (the keyring
-# package); with --keys=DIR, the source package carries DIR's keys
+# with --keys=DIR, the source package carries DIR's keys
 # (FINGERPRINT.asc each) in packaging/keys/ in place of SOURCE's. Without a
 # key there, the keyring package is left out (the pkg.catalogo-cd.nokeyring
 # profile).
-# usage: build-deb.sh SOURCE ARCH CACHE [--source] [--version=V] [--indep] [--keys=DIR] FOLDER
+# usage: build-deb.sh SOURCE ARCH CACHE [--source] [--version=V] [--keys=DIR] FOLDER
 set -euo pipefail
 source_dir=$(realpath "$1") arch=$2 cache=$3
 shift 3
-with_source= version= indep= keys=
+with_source= version= keys=
 while [ $# -gt 1 ]; do
     case $1 in
         --source) with_source=1 ;;
         --version=*) version=${1#--version=} ;;
-        --indep) indep=1 ;;
         --keys=*) keys=${1#--keys=} ;;
         *) echo "build-deb.sh: unknown option $1" >&2; exit 2 ;;
     esac
@@ -87,9 +86,11 @@ find "$tree" -exec touch -h -d "@$epoch" {} +
     cd "$name-$version" && dpkg-genchanges --build=source -O"../${name}_${version}_source.changes" 2>/dev/null)
 dsc=$work/source/${name}_$version.dsc
 
-# The tarball: Debian's buildd variant with the build dependencies, native
-# or for ARCH cross-built, and lintian, which the build runs in it. Named
-# after what it holds; made by one build at a time.
+# The tarball: Debian's buildd variant with the build dependencies and
+# lintian, which the build runs in it; one for every .deb build, native and
+# cross, and their testbeds: beside this machine's architecture, it holds
+# the cross compiler and C library of each that the manifest's .debs are
+# built for. Named after what it holds; made by one build at a time.
 native=$(dpkg --print-architecture)
 suite=$(python3 "$source_dir/cmake/manifest.py" debian --builds)
 # debian/control's build dependencies, without versions, profiles or
@@ -100,17 +101,17 @@ depends=$(awk '/^Build-Depends(-Indep|-Arch)?:/ { inside = 1; sub(/^[^:]*:/, "")
     tr ',' '\n' | sed 's/[|(<\[].*//; s/^ *//; s/ *$//' | grep . | sort -u)
 architectures=$native
 include=($depends lintian)
+for foreign in $(python3 "$source_dir/cmake/manifest.py" downloads 0 |
+    sed -n 's/^catalogo-cd_0_\([a-z0-9]*\)\.deb\b.*/\1/p' | grep -vx "$native"); do
+    architectures+=,$foreign
+    include+=("crossbuild-essential-$foreign" "libc6-dev:$foreign")
+done
 # sbuild's options, and the build profiles, which it takes in one --profiles.
 options=() profiles=()
 if [ "$arch" != "$native" ]; then
-    # The cross compiler, the most of what sbuild adds for a cross build, and
-    # no test: the program cannot run here.
-    architectures+=,$arch
-    include+=("crossbuild-essential-$arch" "libc6-dev:$arch")
+    # No test: the program cannot run here.
     options+=(--host="$arch" --no-arch-all)
     profiles+=(cross nocheck)
-elif [ -n "$indep" ]; then
-    options+=(--arch-all --no-arch-any)
 else
     options+=(--arch-all --arch-any)
 fi
