@@ -7,10 +7,9 @@
 # checks what it made.
 #
 # The tarball, Debian's buildd variant with debian/control's build
-# dependencies and the cross compilers of the manifest's other
-# architectures, one for every build, is made by mmdebstrap into CACHE
-# once, and made again when Debian's packages in it have changed: a build
-# that had to upgrade one makes it afresh.
+# dependencies (and for a cross build what sbuild adds for one), is made by
+# mmdebstrap into CACHE once, and made again when Debian's packages in it
+# have changed: a build that had to upgrade one makes it afresh.
 #
 # FOLDER receives the .debs; FOLDER/debian/ all that the build made: the
 # source package, the .debs, the .buildinfo, the .changes of the source and
@@ -86,11 +85,11 @@ find "$tree" -exec touch -h -d "@$epoch" {} +
     cd "$name-$version" && dpkg-genchanges --build=source -O"../${name}_${version}_source.changes" 2>/dev/null)
 dsc=$work/source/${name}_$version.dsc
 
-# The tarball: Debian's buildd variant with the build dependencies and
-# lintian, which the build runs in it; one for every .deb build, native and
-# cross, and their testbeds: beside this machine's architecture, it holds
-# the cross compiler and C library of each that the manifest's .debs are
-# built for. Named after what it holds; made by one build at a time.
+# The tarball: Debian's buildd variant with the build dependencies, native
+# or for ARCH cross-built, and lintian, which the build runs in it: each
+# build root holds what its builds and testbeds need alone, which every
+# one of them unpacks. Named after what it holds; made by one build at a
+# time.
 native=$(dpkg --print-architecture)
 suite=$(python3 "$source_dir/cmake/manifest.py" debian --builds)
 # debian/control's build dependencies, without versions, profiles or
@@ -101,15 +100,13 @@ depends=$(awk '/^Build-Depends(-Indep|-Arch)?:/ { inside = 1; sub(/^[^:]*:/, "")
     tr ',' '\n' | sed 's/[|(<\[].*//; s/^ *//; s/ *$//' | grep . | sort -u)
 architectures=$native
 include=($depends lintian)
-for foreign in $(python3 "$source_dir/cmake/manifest.py" downloads 0 |
-    sed -n 's/^catalogo-cd_0_\([a-z0-9]*\)\.deb\b.*/\1/p' | grep -vx "$native"); do
-    architectures+=,$foreign
-    include+=("crossbuild-essential-$foreign" "libc6-dev:$foreign")
-done
 # sbuild's options, and the build profiles, which it takes in one --profiles.
 options=() profiles=()
 if [ "$arch" != "$native" ]; then
-    # No test: the program cannot run here.
+    # The cross compiler, the most of what sbuild adds for a cross build, and
+    # no test: the program cannot run here.
+    architectures+=,$arch
+    include+=("crossbuild-essential-$arch" "libc6-dev:$arch")
     options+=(--host="$arch" --no-arch-all)
     profiles+=(cross nocheck)
 else
