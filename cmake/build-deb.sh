@@ -125,7 +125,7 @@ make_tarball() {
 (
     flock 9
     [ -e "$root_tar" ] || make_tarball
-) 9>"$cache/lock"
+) 9>"$root_tar.lock"
 
 # The build, where the source package alone goes in and nothing but the
 # build comes out. Another version is for the upgrade tests alone.
@@ -161,7 +161,7 @@ if [ "${upgraded:-0}" != 0 ]; then
             echo "Debian's packages changed since $root_tar was made"
             make_tarball
         fi
-    ) 9>"$cache/lock"
+    ) 9>"$root_tar.lock"
 fi
 
 rm -rf "$folder/debian"

@@ -139,14 +139,33 @@ function(stage_build)
   run(${CMAKE_COMMAND} --preset default)
   run(${CMAKE_COMMAND} --build --preset default --target catalogo-cd-tests)
 
-  # Each preset's tree from nothing, with its tests; the packages its
-  # release-facts.json names land in dist/, its facts, link map and build
-  # log in trees/PRESET/, and its packages at the next version in next/.
+  # Each preset's tree from nothing, with its tests, all at once: each waits
+  # on Debian's mirror, its roots' disks or wine much of its time. Each
+  # one's output goes to trees/PRESET/log, shown in the manifest's order. The packages
+  # its release-facts.json names land in dist/, its facts, link map and
+  # build log in trees/PRESET/, and its packages at the next version in
+  # next/.
   file(REMOVE_RECURSE "${dist}" "${trees}" "${next}")
   file(MAKE_DIRECTORY "${dist}" "${next}")
   foreach(preset IN LISTS presets)
     file(REMOVE_RECURSE "${build}/${preset}")
-    run(${CMAKE_COMMAND} --workflow --preset ${preset})
+    file(MAKE_DIRECTORY "${trees}/${preset}")
+  endforeach()
+  run(bash -c [[
+    trees=$1 jobs=() failed=
+    shift
+    for preset; do
+      cmake --workflow --preset "$preset" >"$trees/$preset/log" 2>&1 &
+      jobs+=($!)
+    done
+    for preset; do
+      wait "${jobs[0]}" || failed+=" $preset"
+      jobs=("${jobs[@]:1}")
+      cat "$trees/$preset/log"
+    done
+    [ -z "$failed" ] || { echo "The trees that failed, their output above:$failed"; exit 1; }
+    ]] sh "${trees}" ${presets})
+  foreach(preset IN LISTS presets)
     file(READ "${build}/${preset}/release-facts.json" facts)
     string(JSON count LENGTH "${facts}" packages)
     math(EXPR last "${count} - 1")
