@@ -151,19 +151,24 @@ function(stage_build)
     file(REMOVE_RECURSE "${build}/${preset}")
     file(MAKE_DIRECTORY "${trees}/${preset}")
   endforeach()
+  # (No semicolon: a CMake list would split the script there.)
   run(bash -c [[
     trees=$1 jobs=() failed=
     shift
-    for preset; do
+    for preset do
       cmake --workflow --preset "$preset" >"$trees/$preset/log" 2>&1 &
       jobs+=($!)
     done
-    for preset; do
+    for preset do
       wait "${jobs[0]}" || failed+=" $preset"
       jobs=("${jobs[@]:1}")
       cat "$trees/$preset/log"
     done
-    [ -z "$failed" ] || { echo "The trees that failed, their output above:$failed"; exit 1; }
+    if [ -n "$failed" ]
+    then
+      echo "The trees that failed, their output above:$failed"
+      exit 1
+    fi
     ]] sh "${trees}" ${presets})
   foreach(preset IN LISTS presets)
     file(READ "${build}/${preset}/release-facts.json" facts)
