@@ -70,11 +70,8 @@ for preset in $(python3 "$source_tree/cmake/manifest.py" trees); do
     [ "$preset" != windows ] || configure+=$windows_option
     # The releaser's public keys, where the release took them from.
     [ -z "${CATALOGO_PUBLIC_KEYS-}" ] || configure+=" '-DCATALOGO_PUBLIC_KEYS=$CATALOGO_PUBLIC_KEYS'"
-    commands+="($configure >/dev/null && cmake --build --preset $preset) & jobs=\"\$jobs \$!\"; "
+    commands+="${commands:+ && }$configure >/dev/null && cmake --build --preset $preset"
 done
-# All at once, as the release builds them; the rebuild fails where one does.
-# shellcheck disable=SC2016 # for the shell that reprotest runs it in
-commands+='failed=0; for job in $jobs; do wait "$job" || failed=1; done; exit "$failed"'
 # DIST's packages where a build leaves them, as reprotest's control build.
 packages=$(python3 "$source_tree/cmake/manifest.py" downloads "$version" --trees)
 # A build's record (its .buildinfo) tells when the build ran: it is not made
