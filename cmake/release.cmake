@@ -141,10 +141,10 @@ function(stage_build)
 
   # Each preset's tree from nothing, with its tests, all at once: each waits
   # on Debian's mirror, its roots' disks or wine much of its time. Each
-  # one's output goes to trees/PRESET/log, shown in the manifest's order. The packages
-  # its release-facts.json names land in dist/, its facts, link map and
-  # build log in trees/PRESET/, and its packages at the next version in
-  # next/.
+  # one's output goes to trees/PRESET/log, shown in the manifest's order.
+  # The packages its release-facts.json names land in dist/, its facts,
+  # link map and build log in trees/PRESET/, and its packages at the next
+  # version in next/.
   file(REMOVE_RECURSE "${dist}" "${trees}" "${next}")
   file(MAKE_DIRECTORY "${dist}" "${next}")
   foreach(preset IN LISTS presets)

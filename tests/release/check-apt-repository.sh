@@ -374,7 +374,6 @@ rotation=(
     old        new        'NO_PUBKEY|Missing key'               recovered
     new        old        'NO_PUBKEY|Missing key|is not signed'  -
 )
-recover=apt-recover
-check_rotation "${rotation[@]}"
+check_rotation apt-recover "${rotation[@]}"
 
 exit "$failed"

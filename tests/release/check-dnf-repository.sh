@@ -48,11 +48,6 @@ scratch=$(realpath "$scratch")
 root=$scratch/root
 source "$here/repository-common.sh"
 
-# A command whose warnings are shown only if it fails: gpg, signing with a
-# faked time, warns of the key's date.
-quietly() {
-    "$@" 2>"$scratch/stderr" || { cat "$scratch/stderr"; return 1; }
-}
 
 # rpm and dnf run in English with nothing of this shell's environment. On
 # Debian, rpm keeps its database in ~/.rpmdb: the macros of this home put it
@@ -167,13 +162,16 @@ rm -rf "$scratch/etc/pki"
 ln -s "$root/etc/pki" "$scratch/etc/pki"
 publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
 printf '%s\n' "proxy=$proxy" "sslcacert=$ca" >>"$root/etc/dnf/dnf.conf"
-# The server, and the agents that gpg starts for dnf's keyrings in the root.
-stop() {
-    kill "$server"
+# The agents that gpg starts for dnf's keyrings in the root; and the server.
+stop_keyrings() {
     local keyring
     for keyring in "$root"/var/cache/dnf/*/pubring; do
         if [ -d "$keyring" ]; then gpgconf --homedir "$keyring" --kill all; fi
     done
+}
+stop() {
+    kill "$server"
+    stop_keyrings
 }
 trap stop EXIT
 
@@ -388,23 +386,15 @@ faults=(
 check_refusals "${faults[@]}"
 
 # A release made during a key rotation, as clients holding one of its keys
-# alone meet it; and the same signed by the new key alone.
-keyring_caches() {
-    local keyring
-    for keyring in "$root"/var/cache/dnf/*/pubring; do
-        if [ -d "$keyring" ]; then gpgconf --homedir "$keyring" --kill all && rm -rf "$keyring"; fi
-    done
-}
-# The client holds KEY alone, in rpm's database, dnf's keyring and the key
-# file of an earlier release package, which rpm no longer knows: the page's
-# command installs the current one over it.
+# alone meet it; and the same signed by the new key alone. The client holds
+# KEY alone, in rpm's database, dnf's keyrings and the key file of an
+# earlier release package, which rpm no longer knows: the page's command
+# installs the current one over it.
 hold_only() {
-    local held
     rpm_root -e --justdb --nodeps "$name-release" >/dev/null 2>&1 || true
-    gpg --batch --armor --export "$1" >"$root/etc/pki/rpm-gpg/$key_file"
-    for held in $(rpm_root -q gpg-pubkey 2>/dev/null); do quietly rpm_root -e "$held"; done
-    quietly rpm_root --import "$root/etc/pki/rpm-gpg/$key_file"
-    keyring_caches
+    rpm_holds_only "$1"
+    stop_keyrings
+    rm -rf "$root"/var/cache/dnf/*/pubring
 }
 # dnf.conf lets dnf skip a repository it cannot read: here it must not.
 refresh() {
@@ -417,7 +407,6 @@ rotation=(
     old        new        'repomd\.xml GPG signature verification error'  recovered
     new        new        accepted                                      -
 )
-recover=dnf-recover
-check_rotation "${rotation[@]}"
+check_rotation dnf-recover "${rotation[@]}"
 
 exit "$failed"

@@ -215,11 +215,8 @@ check_refusals "${faults[@]}"
 # package's key file and zypper's cache of the keys it has met, which it
 # would import a key from.
 hold_only() {
-    local held
     rm -rf "$root/var/cache/zypp/pubkeys"
-    gpg --batch --armor --export "$1" >"$root/etc/pki/rpm-gpg/RPM-GPG-KEY-$name"
-    for held in $(rpm_root -q gpg-pubkey 2>/dev/null); do rpm_root -e "$held" 2>/dev/null; done
-    rpm_root --import "$root/etc/pki/rpm-gpg/RPM-GPG-KEY-$name" 2>/dev/null
+    rpm_holds_only "$1"
 }
 refresh() {
     zypper_root refresh
@@ -231,7 +228,6 @@ rotation=(
     old        new        'repomd.xml.* is signed with an unknown key'  recovered
     new        new        accepted                                  -
 )
-recover=zypper-recover
-check_rotation "${rotation[@]}"
+check_rotation zypper-recover "${rotation[@]}"
 
 exit "$failed"

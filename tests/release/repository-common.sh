@@ -101,20 +101,21 @@ for key in $CATALOGO_GPG_KEY; do
 done
 old_key=${keys[0]} new_key=${keys[-1]}
 
-# Tries each row of a key rotation's table, given as its cells, rows of
-# four: the key that the client holds alone (old or new); the keys that
+# Tries each row of a key rotation's table: RECOVER, the README's block of
+# commands for a user who missed the rotation, then the table's cells, rows
+# of four: the key that the client holds alone (old or new); the keys that
 # sign the site it meets (both: the release's, made during the rotation;
 # new: the same signed by the new key alone, as the release after the old
 # key's removal is; old: by the old key alone, which a client that holds
 # the new key alone must refuse); what must follow when it refreshes the
-# repository (the test's refresh):
-# accepted, or the pattern (grep -E) of the refusal; and then, recovered
-# where the README's commands for a user who missed the rotation (the block
-# that recover names) must bring the repository back, or -. The test's hold_only makes the
-# client hold one key, as one that set the repository up before that key
-# was added, or after the other was removed, does.
+# repository (the test's refresh): accepted, or the pattern (grep -E) of
+# the refusal; and then, recovered where RECOVER must bring the repository
+# back, or -. The test's hold_only makes the client hold one key, as one
+# that set the repository up before that key was added, or after the other
+# was removed, does.
 check_rotation() {
-    local holding signers outcome then key said
+    local recover=$1 holding signers outcome then key said
+    shift
     if [ "$old_key" = "$new_key" ]; then
         echo "the rotation's rows are not walked: the release is signed by one key"
         return
@@ -152,6 +153,21 @@ check_rotation() {
         fi
     done
     [ $# = 0 ] || fail "check_rotation: a row of the table lacks a cell: $*"
+}
+
+# A command whose warnings are shown only if it fails: gpg, signing with a
+# faked time, warns of the key's date; Debian's rpm, of installing at all.
+quietly() {
+    "$@" 2>"$scratch/stderr" || { cat "$scratch/stderr"; return 1; }
+}
+
+# The RPM walks' client holds KEY alone: the release package's key file
+# and rpm's database in the root (the test's rpm_root) hold it and no other.
+rpm_holds_only() {
+    local file=$root/etc/pki/rpm-gpg/RPM-GPG-KEY-catalogo-cd held
+    gpg --batch --armor --export "$1" >"$file"
+    for held in $(rpm_root -q gpg-pubkey 2>/dev/null); do quietly rpm_root -e "$held"; done
+    quietly rpm_root --import "$file"
 }
 
 # Runs the lines of commands given, each as the user types it (the test's

@@ -25,8 +25,9 @@ with, as its readers meet it:
               those that carry its good signature. Unsigned, the page gives
               no fingerprint
   address     given URL, the commands name it, and no other address; the
-              apt and RPM set-up commands (README's named blocks) download this version's
-              keyring and release packages from URL/downloads/VERSION/
+              apt and RPM set-up commands (README's named blocks) download
+              this version's keyring and release packages from
+              URL/downloads/VERSION/
 
 This version is the newest of the site's downloads/.
 

@@ -185,16 +185,13 @@ with open(sys.argv[2], encoding="utf-8") as file:
 named = commands.named(tree)
 leads = {"quick-install-apt": "apt-set-up", "quick-install-dnf": "dnf-set-up",
          "quick-install-tarball": "tarball-install"}
-shown = {}
-for heading in tree.iter("h3"):
-    if heading.get("id") in leads:
-        block = None
-        for element in tree.iter():
-            if element is heading:
-                block = False
-            elif block is False and element.tag == "code" and element.get("class"):
-                shown[heading.get("id")] = "".join(element.itertext())
-                break
+# The first block of each lead-in's heading, before the next heading.
+shown, heading = {}, None
+for element in tree.iter():
+    if element.tag in ("h1", "h2", "h3"):
+        heading = element.get("id")
+    elif element.tag == "code" and element.get("class") and heading in leads and heading not in shown:
+        shown[heading] = "".join(element.itertext())
 wrong = ["%s: %r, not %r" % (lead, shown.get(lead), named.get(name))
          for lead, name in leads.items() if shown.get(lead) != named.get(name)]
 if wrong:
