@@ -49,7 +49,7 @@ for key; do
     elif [ "$expires" != never ] && [ "$expires" -lt "$limit" ]; then
         echo "The key $fingerprint of CATALOGO_GPG_KEY expires on" \
             "$(date -u -d "@$expires" +%Y-%m-%d), within $days days: extend it, or rotate to a" \
-            "new one (HACKING.md, Keys)." >&2
+            "new one (HACKING.md, \"Keys, and a rotation\")." >&2
         exit 1
     fi
     echo "The key $fingerprint signs until $([ "$expires" = never ] && echo "it is revoked" ||
@@ -73,6 +73,6 @@ done
 if [ "$(printf '%s\n' "${signing[@]}" | sort)" != "$(printf '%s\n' "${held[@]}" | sort)" ]; then
     echo "The keys that sign, ${signing[*]}, are not the keys in force that the packages carry," \
         "${held[*]:-none} ($carried/): a key signs once it is there, in packaging/keys/ or the" \
-        "folder that CATALOGO_PUBLIC_KEYS names (HACKING.md, \"The OpenPGP key\")." >&2
+        "folder that CATALOGO_PUBLIC_KEYS names (HACKING.md, \"Keys, and a rotation\")." >&2
     exit 1
 fi

@@ -52,7 +52,7 @@ file(GLOB CATALOGO_PUBLIC_KEY_FILES CONFIGURE_DEPENDS "${CATALOGO_PUBLIC_KEYS}/*
 function(catalogo_no_key package)
   message(STATUS "Left out: ${package}, which needs the releaser's public key: add it to "
     "${CATALOGO_PUBLIC_KEYS} as FINGERPRINT.asc, or name a folder of them in CATALOGO_PUBLIC_KEYS "
-    "(HACKING.md, \"The OpenPGP key\")")
+    "(HACKING.md, \"Keys, and a rotation\")")
 endfunction()
 # The package's own settings: generators, the program's flags, and
 # CATALOGO_PACKAGE_FILES, the packages made in packages/;
