@@ -91,7 +91,7 @@ dsc=$work/source/${name}_$version.dsc
 # one of them unpacks. Named after what it holds; made by one build at a
 # time.
 native=$(dpkg --print-architecture)
-suite=$(python3 "$source_dir/cmake/manifest.py" debian --builds)
+suite=$(python3 "$source_dir/release/manifest.py" debian --builds)
 # debian/control's build dependencies, without versions, profiles or
 # alternatives, as the build installs them.
 depends=$(awk '/^Build-Depends(-Indep|-Arch)?:/ { inside = 1; sub(/^[^:]*:/, "") }

@@ -1,10 +1,10 @@
 # The Debian packages of what configure and the tests look for, read from
-# the release's manifest (cmake/release.json), so that a message about a
+# the release's manifest (release/manifest.json), so that a message about a
 # missing tool says what to install without a copy of the package's name. A
 # name is a package that a preset of the manifest needs, or a command,
 # pkg-config module or CMake package that its "provides" gives to one.
 
-set(CATALOGO_MANIFEST "${CMAKE_CURRENT_LIST_DIR}/release.json")
+set(CATALOGO_MANIFEST "${CMAKE_CURRENT_LIST_DIR}/../release/manifest.json")
 
 # Appends to VAR the strings of the JSON array at PATH... of MANIFEST.
 function(catalogo_json_strings var manifest)
@@ -41,7 +41,7 @@ function(catalogo_debian_packages var)
     endif()
     # A package that provides a name must itself be one that a preset needs.
     if(NOT package IN_LIST listed)
-      message(FATAL_ERROR "cmake/release.json names no Debian package of ${name}: "
+      message(FATAL_ERROR "release/manifest.json names no Debian package of ${name}: "
         "add its package to the needs of each preset that needs it, with an entry "
         "of \"provides\" where the names differ.")
     endif()

@@ -52,16 +52,19 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CATALOGO_RPM_M
 file(READ "${CATALOGO_RPM_MACROS}" macros)
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CATALOGO_MAINTAINER}\n${macros}")
 
-# Signed with the releaser's key, named in the environment, once CPack has
-# made it (cpack-post-build.cmake); every package command signs it the same way.
-# An RPM carries one signature: during a rotation, when two keys are named,
-# the old one's, the first, which every user's rpm already trusts.
-set(CATALOGO_GPG_KEY "$ENV{CATALOGO_GPG_KEY}" CACHE STRING
-  "The OpenPGP keys of the release, the first of which signs the RPM; empty for none")
+# Signed with the releaser's key once CPack has made it
+# (cpack-post-build.cmake), where GnuPG holds the secret keys in force;
+# every package command signs it the same way. An RPM carries one
+# signature: during a rotation, the oldest key's, which every user's rpm
+# already trusts (release/keys.sh).
+execute_process(COMMAND bash "${PROJECT_SOURCE_DIR}/release/keys.sh" signers "${CATALOGO_PUBLIC_KEYS}"
+  OUTPUT_VARIABLE signers OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE refusal RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${refusal}")
+endif()
 set(CATALOGO_RPM_KEY)
-if(CATALOGO_GPG_KEY)
-  separate_arguments(keys UNIX_COMMAND "${CATALOGO_GPG_KEY}")
-  list(GET keys 0 CATALOGO_RPM_KEY)
+if(signers)
+  string(REGEX MATCH "^[0-9A-F]+" CATALOGO_RPM_KEY "${signers}")
   set(CPACK_CATALOGO_GPG_KEY "${CATALOGO_RPM_KEY}")
   message(STATUS "Signed with OpenPGP key ${CATALOGO_RPM_KEY}")
 endif()

@@ -1,5 +1,5 @@
 # Prints what a message says to install for NAMES, as the project's
-# configure reads it from cmake/release.json.
+# configure reads it from release/manifest.json.
 # usage: cmake -DSOURCE=... -DNAMES=<a;b;...> -P debian-package.cmake
 
 cmake_minimum_required(VERSION 3.25)

@@ -8,7 +8,7 @@
 # usage: root.sh SUITE TARGET
 set -euo pipefail
 suite=$1 target=$2
-manifest=$(dirname "$0")/../../cmake/manifest.py
+manifest=$(dirname "$0")/../../release/manifest.py
 packages=gdb,curl,gpg
 if [ "$suite" != "$(python3 "$manifest" debian --builds)" ]; then
     packages+=,$(python3 "$manifest" needs default | tr ' ' ',')

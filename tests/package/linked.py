@@ -1,6 +1,6 @@
 """What each package preset's program must name as linked in, the "linked"
-of its entry in the release's manifest (cmake/release.json, read through
-cmake/manifest.py), and its check against what the notices or the bill of
+of its entry in the release's manifest (release/manifest.json, read through
+release/manifest.py), and its check against what the notices or the bill of
 materials name. What they name is checked against dpkg, apart from the
 build's reading of the linker's map: each package at the version installed,
 built from the source package named; or, for a program built elsewhere,
@@ -13,8 +13,8 @@ import subprocess
 
 
 def _manifest():
-    """cmake/manifest.py of this source tree, imported by its path."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake",
+    """release/manifest.py of this source tree, imported by its path."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release",
                         "manifest.py")
     spec = importlib.util.spec_from_file_location("manifest", path)
     module = importlib.util.module_from_spec(spec)

@@ -45,7 +45,7 @@ find_program(CATALOGO_RPMLINT rpmlint)
 set(answers ${PROJECT_SOURCE_DIR}/packaging/rpm)
 # What they answer of the signature, signed or not; rpmlint fails on a
 # filter that matches nothing, so only the one that applies is given.
-if(CATALOGO_GPG_KEY)
+if(CATALOGO_RPM_KEY)
   set(signature ${answers}/signed.rpmlintrc)
 else()
   set(signature ${answers}/unsigned.rpmlintrc)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The package URLs of the bill of materials, built by the purl() of SBOM_PY
-itself (cmake/sbom.py, imported), against TABLE's rows: each the parts of a
+itself (release/sbom.py, imported), against TABLE's rows: each the parts of a
 purl and the canonical purl worked out by hand, or "refused" where purl()
 must raise ValueError. Every row is tried; a failing one is printed with
 what purl() gave.
@@ -14,8 +14,6 @@ import sys
 
 
 def load(path):
-    # sbom.py imports third_party.py from its own folder.
-    sys.path.insert(0, os.path.dirname(os.path.abspath(path)))
     spec = importlib.util.spec_from_file_location("sbom", path)
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)

@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 page=$here/commands/page.html
-reader=$here/../../cmake/page_commands.py
+reader=$here/../../release/page_commands.py
 scratch=$1
 mkdir -p "$scratch"
 failed=0

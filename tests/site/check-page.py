@@ -396,7 +396,7 @@ def check_address(site, page, page_text, url, version):
         return
     url = url.rstrip("/")
     module = importlib.util.spec_from_file_location(
-        "page_commands", pathlib.Path(__file__).resolve().parents[2] / "cmake/page_commands.py")
+        "page_commands", pathlib.Path(__file__).resolve().parents[2] / "release/page_commands.py")
     commands = importlib.util.module_from_spec(module)
     module.loader.exec_module(commands)
     before = len(failures)

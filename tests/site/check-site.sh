@@ -11,7 +11,7 @@
 #   unsigned    an unsigned site without an address: the checker passes,
 #               and says it leaves the fingerprint out
 #   undescribed, unnamed-apt-set-up   the page maker refuses a download
-#               that cmake/release.json does not describe, and a README
+#               that release/manifest.json does not describe, and a README
 #               whose apt set-up commands lost their name
 #   no-axe      a copy of the checker without axe-core beside it fails the
 #               browser's checks with the command that installs it, and only
@@ -44,7 +44,7 @@ good_site() {
         page "$url" >/dev/null
     fi
 }
-page() { "$python" "$source_tree/cmake/make-page.py" "${2:-$source_tree}" "$site" "$version" "$1"; }
+page() { "$python" "$source_tree/release/make-page.py" "${2:-$source_tree}" "$site" "$version" "$1"; }
 check() {
     local options=()
     [ "$1" != --no-browser ] || { options=("$1"); shift; }
@@ -171,7 +171,7 @@ signed)
     check "$out" "$url"
     check_keys_table "KEY1: $all"
     # The lead-in's commands are README's named set-up blocks.
-    "$python" - "$source_tree/cmake/page_commands.py" "$site/index.html" <<'END'
+    "$python" - "$source_tree/release/page_commands.py" "$site/index.html" <<'END'
 import importlib.util
 import sys
 
@@ -226,7 +226,7 @@ undescribed | unnamed-apt-set-up)
     good_site
     if [ "$case" = undescribed ]; then
         echo extra >"$site/downloads/$version/catalogo-cd-$version-extra.txt"
-        expected="make-page.py: $site/downloads/$version/catalogo-cd-$version-extra.txt: cmake/release.json does not say what it is for"
+        expected="make-page.py: $site/downloads/$version/catalogo-cd-$version-extra.txt: release/manifest.json does not say what it is for"
         tree=$source_tree
     else
         # A copy of what the page reads of the tree, its README's apt set-up
@@ -255,9 +255,9 @@ good)
     ;;
 no-axe)
     good_site
-    mkdir -p "$work/checker/tests/site" "$work/checker/cmake"
+    mkdir -p "$work/checker/tests/site" "$work/checker/release"
     cp "$here/check-page.py" "$work/checker/tests/site/"
-    cp "$source_tree/cmake/page_commands.py" "$work/checker/cmake/"
+    cp "$source_tree/release/page_commands.py" "$work/checker/release/"
     status=0
     "$python" "$work/checker/tests/site/check-page.py" "$site" - "$url" >"$work/output" || status=$?
     expected="axe-core is not installed, which checks the page's accessibility: npm ci --prefix tests/site"

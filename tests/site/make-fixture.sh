@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A small site laid out as a release publishes it, for the page's tests:
-# VERSION's downloads, every file that cmake/release.json gives every release
+# VERSION's downloads, every file that release/manifest.json gives every release
 # (unsigned, without the keyring and release packages) as a small stand-in, but the x86-64 tarball and the Windows ZIP, which hold
 # the notices the page copies, and the RPMs, which are RPMs in form (a lead,
 # a signature header, a main header and a stand-in payload) so that their
@@ -52,7 +52,7 @@ downloads() {
 # too: it has no keyring or release package.
 flags='$2 != "signed"'
 [ "$signed" != unsigned ] || flags='NF == 1'
-mapfile -t names < <(/usr/bin/python3 "$here/../../cmake/manifest.py" downloads "$version" |
+mapfile -t names < <(/usr/bin/python3 "$here/../../release/manifest.py" downloads "$version" |
     awk "$flags"' && $1 != "SHA256SUMS" { print $1 }')
 downloads "$version" "${names[@]}"
 downloads 0.9.0 catalogo-cd_0.9.0_amd64.deb catalogo-cd-0.9.0-win64.zip catalogo-cd-0.9.0.tar.gz
@@ -91,7 +91,7 @@ for rpm in "$site/downloads/$version"/*.rpm; do
 done
 
 for folder in "$site"/downloads/*/; do
-    bash "$here/../../cmake/publish.sh" sums "$folder"
+    bash "$here/../../release/publish.sh" sums "$folder"
 done
 
 mkdir -p "$site/apt/dists/stable" "$site/apt/pool/main/c/catalogo-cd" "$site/rpm/Packages" "$site/rpm/repodata"

@@ -4,7 +4,7 @@ releaser's to sign the Windows packages with a timestamp and check it.
 
 It answers on 127.0.0.1, at a free port, each POST of a time-stamp query
 (application/timestamp-query) with the reply of `openssl ts -reply` made
-with the configuration FOLDER/tsa.cnf that tests/release/throwaway-keys.sh
+with the configuration FOLDER/tsa.cnf that release/tests/throwaway-keys.sh
 wrote (application/timestamp-reply).
 
 usage: timestamp-authority.py start FOLDER   serves in the background, and
@@ -58,7 +58,7 @@ class Authority(http.server.BaseHTTPRequestHandler):
 def start(folder):
     Authority.config = os.path.join(folder, "tsa.cnf")
     if not os.path.isfile(Authority.config):
-        sys.exit(f"{Authority.config} is missing: tests/release/throwaway-keys.sh makes it")
+        sys.exit(f"{Authority.config} is missing: release/tests/throwaway-keys.sh makes it")
     # One request at a time: each takes the next serial number of the file.
     server = http.server.HTTPServer(("127.0.0.1", 0), Authority)
     url = f"http://127.0.0.1:{server.server_address[1]}/"

@@ -75,7 +75,7 @@ serve() {
 }
 
 source_tree=$(cd "$here/../.." && pwd)
-publish=$source_tree/cmake/publish.sh
+publish=$source_tree/release/publish.sh
 
 # The release's SITE as its users meet it, and the next release on top of
 # it: a copy of SITE, VERSION, served at the project's address; and the site
@@ -90,16 +90,14 @@ publish_sites() {
     start_server site "$published"
     page=$published/index.html
     bash "$publish" make "$next" "$next_dist" "$next_version" "$epoch" "$published"
-    bash "$publish" sign "$next" $CATALOGO_GPG_KEY
+    bash "$publish" sign "$next" "${keys[@]}"
 }
 
-# The release's keys, by fingerprint, in CATALOGO_GPG_KEY's order: during a
-# rotation two, the old one and the new one, which both sign the release.
-keys=()
-for key in $CATALOGO_GPG_KEY; do
-    keys+=("$(gpg --batch --with-colons --fingerprint "$key" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')")
-done
-old_key=${keys[0]} new_key=${keys[-1]}
+# The keys that sign the release, by fingerprint, oldest first, as the
+# release hands them down (CATALOGO_SIGNERS): during a rotation two, the old
+# one and the new one; none for an unsigned release.
+read -ra keys <<<"${CATALOGO_SIGNERS-}"
+old_key=${keys[0]-} new_key=${keys[-1]-}
 
 # Tries each row of a key rotation's table: RECOVER, the README's block of
 # commands for a user who missed the rotation, then the table's cells, rows
@@ -193,7 +191,7 @@ run_commands() {
 # pattern (grep -E) finds, and with NAME:!PATTERN those it does not.
 commands() {
     local name=${1%%:*} pattern=${1#*:} block
-    block=$(/usr/bin/python3 "$source_tree/cmake/page_commands.py" "$page" "$name") || return 1
+    block=$(/usr/bin/python3 "$source_tree/release/page_commands.py" "$page" "$name") || return 1
     case $1 in
     *:!*) grep -vE -- "${pattern#!}" <<<"$block" || true ;;
     *:*) grep -E -- "$pattern" <<<"$block" || true ;;
@@ -292,7 +290,7 @@ check_refusals() {
 # in $scratch/variant: its metadata signed by another key (the key file
 # beside it that key's too), or unsigned.
 rpm_signed_by_another_key() {
-    GNUPGHOME=$gnupg bash "$source_tree/cmake/repository.sh" sign dnf "$scratch/variant/rpm" 'Another key'
+    GNUPGHOME=$gnupg bash "$source_tree/release/repository.sh" sign dnf "$scratch/variant/rpm" 'Another key'
 }
 repomd_unsigned() {
     rm "$scratch/variant/rpm/repodata/repomd.xml.asc"

@@ -13,13 +13,13 @@
 # repository with a byte of a package changed, its repomd.xml signed by
 # another key, or unsigned.
 #
-# Where the release is made during a key rotation (CATALOGO_GPG_KEY names
-# two keys, the old one and the new one), the rotation's table: as dnf's
+# Where the release is made during a key rotation (CATALOGO_SIGNERS
+# names two keys, the old one and the new one), the rotation's table: as dnf's
 # (check-dnf-repository.sh), with zypper's words.
 #
 # usage: check-zypper-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER
-# SITE is the release's, VERSION, made by cmake/publish.sh and signed with
-# CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same key;
+# SITE is the release's, VERSION, made by release/publish.sh and signed with
+# the keys of CATALOGO_SIGNERS (from GNUPGHOME), its RPMs signed by the same key;
 # NEXT-DIST the next version's downloads, with its SHA256SUMS; RUNNER the
 # test runner, which drives the installed program. Needs root (unshare,
 # chroot).
@@ -35,7 +35,7 @@ root=$scratch/root
 source "$here/repository-common.sh"
 
 next_version=${version%.*}.$((${version##*.} + 1))
-epoch=$(bash "$source_tree/cmake/repository.sh" revision dnf "$site/rpm")
+epoch=$(bash "$source_tree/release/repository.sh" revision dnf "$site/rpm")
 
 # rpm and zypper run in English with nothing of this shell's environment,
 # rpm's database where openSUSE has it, /var/lib/rpm (of the root), and the

@@ -3,7 +3,7 @@ packaging/site/page.html, with the parts of packaging/site/parts.html,
 filled with README.md's introduction and SECTIONS (Python-Markdown, whose
 toc extension gives the headings' ids), led by README's named blocks of
 commands (<!-- commands: NAME -->) of QUICK; the downloads of each version
-of the site's downloads/, in cmake/release.json's order and words, the
+of the site's downloads/, in release/manifest.json's order and words, the
 current one's with its SHA256SUMS; the keys of releaser.gpg (gpg), each
 with the signatures that are its good ones (gpgv; rpm's query for the
 RPMs), or that the release is unsigned; each version's date, from

@@ -20,17 +20,17 @@
 # another key, with a byte of a Packages file or of a .deb changed,
 # unsigned, and holding the earlier index without the files it names.
 #
-# Where the release is made during a key rotation (CATALOGO_GPG_KEY names
-# two keys, the old one and the new one), the rotation's table: a client
+# Where the release is made during a key rotation (CATALOGO_SIGNERS
+# names two keys, the old one and the new one), the rotation's table: a client
 # holding either key alone takes the release, one holding the old key alone
 # is refused once the new key signs alone, as the page says, and recovers
 # with the page's command, and one holding the new key alone refuses the
 # old key's signature.
 #
 # usage: check-apt-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER SUITE
-# SITE is the release's, VERSION, made by cmake/publish.sh (on top of the
+# SITE is the release's, VERSION, made by release/publish.sh (on top of the
 # earlier releases' site, or of none: VERSION is the newest it holds) and
-# signed with CATALOGO_GPG_KEY (from GNUPGHOME); NEXT-DIST the next
+# signed with the keys of CATALOGO_SIGNERS (from GNUPGHOME); NEXT-DIST the next
 # version's downloads (the patch number raised), with its SHA256SUMS; RUNNER
 # the test runner, which drives the installed program. Needs root
 # (mmdebstrap, chroot). CATALOGO_DEBIAN_ROOTS may name a folder that holds
@@ -239,7 +239,7 @@ removed() {
 # the program it builds is the released one, byte for byte.
 from_source() {
     local built released
-    if [ "$suite" != "$(python3 "$source_tree/cmake/manifest.py" debian --builds)" ]; then
+    if [ "$suite" != "$(python3 "$source_tree/release/manifest.py" debian --builds)" ]; then
         echo "$1: walked on the Debian release the release is built on"
         return
     fi

@@ -27,7 +27,8 @@ import sys
 import time
 from urllib.parse import quote
 
-import third_party
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake"))
+import third_party  # noqa: E402  (the notices' reader of linker maps, the build's)
 
 
 def spdx_id(*parts):

@@ -6,7 +6,7 @@
 # - SHA256SUMS lists each of them but itself and its signature once, and
 #   checks them;
 # - signed, gpgv accepts SHA256SUMS.asc with the releaser's public keys
-#   alone (CATALOGO_GPG_KEY's, from GNUPGHOME), each of which signed it, and
+#   alone (those of CATALOGO_SIGNERS, from GNUPGHOME), each of which signed it, and
 #   refuses it for a SHA256SUMS with one byte changed;
 # - the bill of materials is whole, and names what the manifest expects
 #   each program to link (check-sbom.py).
@@ -17,7 +17,7 @@ here=$(dirname "$0")
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
-downloads=$(python3 "$here/../../cmake/manifest.py" downloads "$version")
+downloads=$(python3 "$here/../manifest.py" downloads "$version")
 names=$(awk 'NF == 1 { print $1 }' <<<"$downloads" | LC_ALL=C sort)
 # A signed release's own files, and those of a release with public keys, may be missing.
 optional=$(awk 'NF > 1 { print $1 }' <<<"$downloads")
@@ -36,16 +36,15 @@ fi
 (cd "$dist" && sha256sum -c --strict SHA256SUMS)
 
 if [ -e "$dist/SHA256SUMS.asc" ]; then
-    if [ -z "${CATALOGO_GPG_KEY-}" ]; then
-        echo "FAILED: the release is signed, and CATALOGO_GPG_KEY names no key to check it with"
+    if [ -z "${CATALOGO_SIGNERS-}" ]; then
+        echo "FAILED: the release is signed, and CATALOGO_SIGNERS names no key to check it with"
         exit 1
     fi
-    # Each key named signs it: during a rotation, the old and the new.
-    read -ra keys <<<"$CATALOGO_GPG_KEY"
+    # Each key that signs signs it: during a rotation, the old and the new.
+    read -ra keys <<<"$CATALOGO_SIGNERS"
     gpg --batch --export "${keys[@]}" >"$scratch/releaser.gpg"
     status=$(gpgv --status-fd 1 --keyring "$scratch/releaser.gpg" "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS")
-    for key in "${keys[@]}"; do
-        fingerprint=$(gpg --batch --with-colons --fingerprint "$key" | awk -F: '$1 == "fpr" { print $10; exit }')
+    for fingerprint in "${keys[@]}"; do
         if ! grep -q "^\[GNUPG:\] VALIDSIG .* $fingerprint\$" <<<"$status"; then
             echo "$status"
             echo "FAILED: SHA256SUMS.asc holds no good signature of the key $fingerprint"

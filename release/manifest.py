@@ -1,4 +1,4 @@
-"""The release's manifest, cmake/release.json: what a release holds and
+"""The release's manifest, release/manifest.json: what a release holds and
 what each preset needs. As a module, its reader; as a command, the facts
 that shell scripts and people ask for.
 
@@ -26,7 +26,7 @@ import json
 import pathlib
 import sys
 
-PATH = pathlib.Path(__file__).resolve().parent / "release.json"
+PATH = pathlib.Path(__file__).resolve().parent / "manifest.json"
 
 
 def load():

@@ -21,17 +21,17 @@
 # that key's: the user's keys are the release package's), unsigned, or
 # naming metadata that is gone.
 #
-# Where the release is made during a key rotation (CATALOGO_GPG_KEY names
-# two keys, the old one and the new one), the rotation's table: a client
+# Where the release is made during a key rotation (CATALOGO_SIGNERS
+# names two keys, the old one and the new one), the rotation's table: a client
 # holding the old key alone takes the release; repomd.xml is the old key's
-# alone (cmake/repository.sh says why), so one holding the new key alone
+# alone (release/repository.sh says why), so one holding the new key alone
 # cannot yet; once the new key signs alone, one holding the old key alone is
 # refused, as the page says, and recovers with the page's command.
 #
 # usage: check-dnf-repository.sh SITE VERSION NEXT-DIST SCRATCH RUNNER
-# SITE is the release's, VERSION, made by cmake/publish.sh (on top of the
+# SITE is the release's, VERSION, made by release/publish.sh (on top of the
 # earlier releases' site, or of none: VERSION is the newest it holds) and
-# signed with CATALOGO_GPG_KEY (from GNUPGHOME), its RPMs signed by the same
+# signed with the keys of CATALOGO_SIGNERS (from GNUPGHOME), its RPMs signed by the same
 # key; NEXT-DIST the next version's downloads (the patch number raised), its
 # RPMs signed, with its SHA256SUMS; RUNNER the test runner, which drives the
 # installed program. Needs root (dnf --installroot, chroot).
@@ -117,7 +117,7 @@ nvra='%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}'
 
 # The revision of repomd.xml FILE, as the repository's maker reads it.
 revision() {
-    bash "$source_tree/cmake/repository.sh" revision dnf "$(dirname "$(dirname "$1")")"
+    bash "$source_tree/release/repository.sh" revision dnf "$(dirname "$(dirname "$1")")"
 }
 epoch=$(revision "$site/rpm/repodata/repomd.xml")
 if ! [[ $epoch =~ ^[0-9]+$ ]]; then
@@ -326,14 +326,14 @@ walk "${steps[@]}"
 # new one would be imported only if the user said yes to a fingerprint not
 # the page's), or unsigned; and the next site, as a client holding the
 # published repomd.xml meets it, without the metadata that names.
-repository_script=$source_tree/cmake/repository.sh
+repository_script=$source_tree/release/repository.sh
 packages_signed_by_another_key() {
     rm -rf "$scratch/other-rpms"
     mkdir -p "$scratch/other-rpms"
     cp "$published"/rpm/Packages/*.rpm "$scratch/other-rpms/"
     GNUPGHOME=$gnupg quietly bash "$sign_rpm" 'Another key' "$epoch" "$scratch"/other-rpms/*.rpm
     bash "$repository_script" make dnf "$scratch/variant/rpm" "$epoch" - "$scratch"/other-rpms/*.rpm
-    bash "$repository_script" sign dnf "$scratch/variant/rpm" $CATALOGO_GPG_KEY
+    bash "$repository_script" sign dnf "$scratch/variant/rpm" "${keys[@]}"
 }
 package_changed() {
     flip_byte "$scratch/variant/rpm/Packages/$(basename "$package")"

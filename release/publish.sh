@@ -2,9 +2,9 @@
 # The site of a release: one folder that the releaser copies, as it is, to
 # any static web host at the project's address, debian/control's Homepage.
 #
-#   index.html               the page (cmake/make-page.py)
+#   index.html               the page (release/make-page.py)
 #   releaser.asc, .gpg       the signing keys, armoured and as a keyring
-#   apt/, rpm/               the repositories (cmake/repository.sh), at the
+#   apt/, rpm/               the repositories (release/repository.sh), at the
 #                            addresses that the keyring and release packages'
 #                            entries name
 #   downloads/VERSION/       each release's files, SHA256SUMS among them

@@ -2,13 +2,14 @@
 # Makes keys that stand in for a releaser's, to sign a release with and check
 # it: two GnuPG keys in a home of their own, an old one and a new one, so
 # that the release is made during a key rotation, the hardest case of the
-# repositories' clients; and in FOLDER a code-signing
+# repositories' clients, their public parts in FOLDER/public as the keys in
+# force (FINGERPRINT.asc each); and in FOLDER a code-signing
 # certificate issued by a root of its own, and a time-stamping authority's
 # certificate issued by the same root, with what `openssl ts -reply` reads
-# (FOLDER/timestamp/tsa.cnf), which tests/release/timestamp-authority.py
+# (FOLDER/timestamp/tsa.cnf), which release/tests/timestamp-authority.py
 # serves. Prints the environment that names the keys to the release, for
 # `eval`.
-# usage: keys=$(bash tests/release/throwaway-keys.sh FOLDER) && eval "$keys"
+# usage: keys=$(bash release/tests/throwaway-keys.sh FOLDER) && eval "$keys"
 set -euo pipefail
 folder=$(realpath -m "$1")
 rm -rf "$folder"
@@ -19,15 +20,21 @@ GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
 export GNUPGHOME
 
 # The RPMs' signatures carry the changelog's date, which a signature must not
-# predate its key by: like a releaser's, the keys are older than any release.
-# Like a releaser's too, they expire, two years from today, which the release
-# checks.
+# predate its key by: like a releaser's, the keys are older than any release,
+# the new one a day younger than the old one. Like a releaser's too, they
+# expire, two years from today, which the release checks.
+mkdir -p "$folder/public"
+made=20000101T000000
 for name in 'Throwaway release key <release@example.invalid>' 'Throwaway new release key <next@example.invalid>'; do
-    gpg --batch --quiet --passphrase '' --faked-system-time 20000101T000000 --quick-generate-key \
+    gpg --batch --quiet --passphrase '' --faked-system-time "$made" --quick-generate-key \
         "$name" rsa3072 sign "$(date -u -d '+2 years' +%Y-%m-%d)" 2>/dev/null
+    made=20000102T000000
 done
-fingerprints=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10 }' |
-    paste -sd ' ')
+gpg --batch --armor --export >"$folder/public/all"
+for key in $(bash "$(dirname "$0")/../../release/keys.sh" fingerprints "$folder/public/all"); do
+    gpg --batch --armor --export "$key" >"$folder/public/$key.asc"
+done
+rm "$folder/public/all"
 
 # The signatures carry the changelog's date, which may lie before today: the
 # certificates are valid from long before it. The code-signing one expires
@@ -79,7 +86,7 @@ END
 
 cat <<END
 export GNUPGHOME='$GNUPGHOME'
-export CATALOGO_GPG_KEY='$fingerprints'
+export CATALOGO_PUBLIC_KEYS='$folder/public'
 export CATALOGO_AUTHENTICODE_CERTIFICATE='$folder/authenticode/signer.pem'
 export CATALOGO_AUTHENTICODE_KEY='$folder/authenticode/signer.key'
 export CATALOGO_AUTHENTICODE_CA='$folder/authenticode/root.pem'

@@ -63,7 +63,7 @@ if [ -n "${CATALOGO_AUTHENTICODE_CERTIFICATE-}" ]; then
     windows_option=" '-DCATALOGO_AUTHENTICODE_SIGNATURES=$work/authenticode'"
 fi
 commands=
-for preset in $(python3 "$source_tree/cmake/manifest.py" trees); do
+for preset in $(python3 "$source_tree/release/manifest.py" trees); do
     configure="cmake --preset $preset -DBUILD_TESTING=OFF"
     # The tarballs of the .debs' build roots are the release's, not made again.
     [[ $preset != *deb ]] || configure+=" '-DCATALOGO_BUILD_ROOTS=$source_tree/build/debian'"
@@ -73,7 +73,7 @@ for preset in $(python3 "$source_tree/cmake/manifest.py" trees); do
     commands+="${commands:+ && }$configure >/dev/null && cmake --build --preset $preset"
 done
 # DIST's packages where a build leaves them, as reprotest's control build.
-packages=$(python3 "$source_tree/cmake/manifest.py" downloads "$version" --trees)
+packages=$(python3 "$source_tree/release/manifest.py" downloads "$version" --trees)
 # A build's record (its .buildinfo) tells when the build ran: it is not made
 # again byte for byte, and lies apart from the packages.
 packages=$(grep -v ' record$' <<<"$packages")

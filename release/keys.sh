@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The releaser's OpenPGP keys. The keys in force are the files of one
+# folder, packaging/keys/ or the one CATALOGO_PUBLIC_KEYS names, a
+# FINGERPRINT.asc each: the keyring and release packages carry them, and a
+# release signs with each of them. They are named there alone; this script
+# tells what follows from them.
+#
+#   keys.sh fingerprints FILE...   the primary key's fingerprint of each key
+#                                  that the files hold, a line each
+#   keys.sh signers FOLDER         the keys that sign, oldest first, on one
+#                                  line: every key of FOLDER where GnuPG
+#                                  holds the secret part of each, none (an
+#                                  unsigned release) where it holds none
+#
+# `signers` refuses a folder whose file holds another key than its name
+# says, a set of which GnuPG holds some secret parts but not all (naming the
+# keys it lacks), and a key that cannot sign for 90 days more: one that
+# expires sooner is extended, or its successor announced, while every user
+# can still fetch the news. The oldest key, by its creation, comes first:
+# during a rotation it alone signs what carries one signature (the RPMs,
+# repomd.xml), since every user's machine trusts it already.
+set -euo pipefail
+days=90
+
+fingerprints() {
+    gpg --batch --with-colons --show-keys -- "$@" 2>/dev/null |
+        awk -F: '$1 == "pub" { primary = 1 } $1 == "fpr" && primary { print $10; primary = 0 }'
+}
+
+# The secret key's creation and its last day of signing (never for none):
+# the primary key's expiry, or the last of the keys that sign for it,
+# whichever is sooner; "none" where no key of it can sign.
+signing_life() {
+    gpg --batch --with-colons --fixed-list-mode --list-secret-keys -- "$1" 2>/dev/null | awk -F: '
+        $1 == "sec" { created = $6; primary = $7 }
+        ($1 == "sec" || $1 == "ssb") && $12 ~ /s/ && $2 !~ /[erd]/ {
+            signs = 1
+            if ($7 == "") forever = 1
+            else if ($7 > last) last = $7
+        }
+        END {
+            if (!signs) { print created, "none"; exit }
+            until = forever ? "" : last
+            if (primary != "" && (until == "" || primary < until)) until = primary
+            print created, (until == "" ? "never" : until)
+        }'
+}
+
+signers() {
+    local folder=$1 file fingerprint life created expires held=() lacking=() rows=()
+    # Without GnuPG no key can sign.
+    command -v gpg >/dev/null || return 0
+    for file in "$folder"/*.asc; do
+        [ -e "$file" ] || continue
+        fingerprint=$(fingerprints "$file")
+        if [ "$fingerprint" != "$(basename "$file" .asc)" ]; then
+            echo "$file holds the key [${fingerprint//$'\n'/ }], not the one its name gives:" \
+                "one key a file, named FINGERPRINT.asc." >&2
+            return 1
+        fi
+        if life=$(signing_life "$fingerprint") && [ -n "$life" ]; then
+            held+=("$fingerprint $life")
+        else
+            lacking+=("$fingerprint")
+        fi
+    done
+    if ((${#held[@]} == 0)); then
+        return 0
+    elif ((${#lacking[@]} > 0)); then
+        echo "GnuPG holds the secret keys of some of the keys in force ($folder), not of" \
+            "${lacking[*]}: a release signs with every one of them, or with none (HACKING.md," \
+            "\"Keys, and a rotation\")." >&2
+        return 1
+    fi
+    local limit=$(($(date +%s) + days * 86400))
+    for row in "${held[@]}"; do
+        read -r fingerprint created expires <<<"$row"
+        if [ "$expires" = none ]; then
+            echo "The key $fingerprint has no key that can sign." >&2
+            return 1
+        elif [ "$expires" != never ] && [ "$expires" -lt "$limit" ]; then
+            echo "The key $fingerprint expires on $(date -u -d "@$expires" +%Y-%m-%d), within" \
+                "$days days: extend it, or rotate to a new one (HACKING.md, \"Keys, and a rotation\")." >&2
+            return 1
+        fi
+        rows+=("$created $fingerprint")
+    done
+    printf '%s\n' "${rows[@]}" | sort -n -k1,1 -k2,2 | awk '{ print $2 }' | paste -sd ' '
+}
+
+case ${1-} in
+fingerprints) shift && fingerprints "$@" ;;
+signers) if [ $# -eq 2 ]; then signers "$2"; else "$0"; fi ;;
+*)
+    echo "usage: $0 fingerprints FILE... | signers FOLDER" >&2
+    exit 2
+    ;;
+esac

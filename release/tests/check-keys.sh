@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Which keys a release signs with, as release/keys.sh tells it from the
+# folder of the keys in force and what GnuPG holds, and what it refuses
+# before anything is signed: keys made for the test in a GnuPG home of its
+# own, each a day younger than the one before, lasting two years, never
+# expiring, expiring in 30 days, or whose signing subkey expires in 30
+# days while the primary key lasts; a key of which only the public part is
+# there; and a pair whose younger key's fingerprint sorts first, so that
+# the order of the files' names is not the order of the keys. A refusal
+# names the key and, for an expiry, its date.
+# usage: check-keys.sh SOURCE
+set -euo pipefail
+keys=$(realpath "$1")/release/keys.sh
+# GnuPG's agent listens on a socket in its home, whose path must be short.
+GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
+export GNUPGHOME
+carried=$(mktemp -d)
+trap 'gpgconf --kill all; rm -rf "$GNUPGHOME" "$carried"' EXIT
+# A step that fails, making a key, says which.
+trap 'echo "FAILED: \"$BASH_COMMAND\" ended with status $?, line $LINENO"' ERR
+failed=0
+
+# Makes a key named NAME (its user ID), made DAY days after 2000-01-01,
+# signing with its primary key until EXPIRY, or with a subkey until
+# SUBKEY-EXPIRY; sets the variable NAME to its fingerprint.
+day=0
+make_key() {
+    local name=$1 expiry=$2 subkey=${3-} fingerprint made usage=sign
+    made=$(date -u -d "2000-01-01 + $day days" +%Y%m%dT000000)
+    day=$((day + 1))
+    [ -z "$subkey" ] || usage=cert
+    gpg --batch --quiet --passphrase '' --faked-system-time "$made" --quick-generate-key \
+        "$name <$name@example.invalid>" ed25519 "$usage" "$expiry" 2>/dev/null
+    fingerprint=$(gpg --batch --with-colons --list-keys "$name@example.invalid" 2>/dev/null |
+        awk -F: '$1 == "fpr" { print $10; exit }')
+    if [ -n "$subkey" ]; then
+        gpg --batch --quiet --passphrase '' --quick-add-key "$fingerprint" ed25519 sign "$subkey" 2>/dev/null
+    fi
+    printf -v "${name//-/_}" '%s' "$fingerprint"
+}
+in_2_years=$(date -u -d '+2 years' +%Y-%m-%d)
+in_30_days=$(date -u -d '+30 days' +%Y-%m-%d)
+make_key lasting "$in_2_years"
+make_key forever never
+make_key soon "$in_30_days"
+make_key subkey-soon "$in_2_years" 30d
+make_key public-only "$in_2_years"
+gpg --batch --quiet --yes --delete-secret-keys "$public_only" 2>/dev/null
+# The older of a pair whose younger key's fingerprint sorts before its own.
+make_key older "$in_2_years"
+make_key younger "$in_2_years"
+while [[ $younger > $older ]]; do
+    gpg --batch --quiet --yes --delete-secret-and-public-keys "$younger" 2>/dev/null
+    day=$((day - 1))
+    make_key younger "$in_2_years"
+done
+
+# The folder of the keys in force: KEYS exported, one file each.
+carry() {
+    local key
+    rm -f "$carried"/*
+    for key; do gpg --batch --armor --export "$key" >"$carried/$key.asc"; done
+}
+
+cases=(
+    # keys in force                 signs (oldest first), or refused saying
+    ''                              ''
+    "$lasting"                      "$lasting"
+    "$forever"                      "$forever"
+    "$forever $lasting"             "$lasting $forever"
+    "$younger $older"               "$older $younger"
+    "$public_only"                  ''
+    "$lasting $public_only"         "refused: some of the keys in force ($carried), not of $public_only"
+    "$soon"                         "refused: The key $soon expires on $in_30_days, within 90 days"
+    "$lasting $soon"                "refused: The key $soon expires on $in_30_days"
+    "$subkey_soon"                  "refused: The key $subkey_soon expires on $in_30_days"
+    misnamed                        "refused: not the one its name gives"
+)
+while [ ${#cases[@]} -ge 2 ]; do
+    in_force=${cases[0]} outcome=${cases[1]}
+    cases=("${cases[@]:2}")
+    if [ "$in_force" = misnamed ]; then
+        # The key of one fingerprint in the file of another.
+        carry "$lasting" && mv "$carried/$lasting.asc" "$carried/$forever.asc"
+    else
+        # shellcheck disable=SC2086
+        carry $in_force
+    fi
+    if output=$(bash "$keys" signers "$carried" 2>&1); then
+        result=$output
+    else
+        result="refused: $(tr '\n' ' ' <<<"$output")"
+    fi
+    if [[ $outcome == refused:* && $result == refused:*"${outcome#refused: }"* ]] || [ "$result" = "$outcome" ]; then
+        echo "keys in force [${in_force}]: ${result:-unsigned}"
+    else
+        echo "FAILED: keys in force [${in_force}]: [$result], not [$outcome]"
+        failed=1
+    fi
+done
+exit "$failed"
