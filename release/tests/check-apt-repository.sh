@@ -84,7 +84,7 @@ if [ -n "${CATALOGO_DEBIAN_ROOTS-}" ] && [ -f "$made" ]; then
     tar -C "$root" -xf "$made"
 else
     echo "Making the throwaway $suite root"
-    bash "$here/../debian/root.sh" "$suite" "$root"
+    bash "$here/../../tests/debian/root.sh" "$suite" "$root"
 fi
 echo "The walk in $(. "$root/etc/os-release" && echo "$PRETTY_NAME"), $(in_root apt-get --version | head -n 1)"
 echo "made in $SECONDS s"

@@ -27,7 +27,7 @@ from urllib.parse import quote, unquote
 from debian.deb822 import BuildInfo
 from license_expression import get_spdx_licensing
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "package"))
 import linked  # noqa: E402
 
 failures = []

@@ -97,7 +97,8 @@ publish_sites() {
 # release hands them down (CATALOGO_SIGNERS): during a rotation two, the old
 # one and the new one; none for an unsigned release.
 read -ra keys <<<"${CATALOGO_SIGNERS-}"
-old_key=${keys[0]-} new_key=${keys[-1]-}
+old_key= new_key=
+if ((${#keys[@]} > 0)); then old_key=${keys[0]} new_key=${keys[-1]}; fi
 
 # Tries each row of a key rotation's table: RECOVER, the README's block of
 # commands for a user who missed the rotation, then the table's cells, rows

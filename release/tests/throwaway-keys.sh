@@ -31,7 +31,7 @@ for name in 'Throwaway release key <release@example.invalid>' 'Throwaway new rel
     made=20000102T000000
 done
 gpg --batch --armor --export >"$folder/public/all"
-for key in $(bash "$(dirname "$0")/../../release/keys.sh" fingerprints "$folder/public/all"); do
+for key in $(bash "$(dirname "$0")/../keys.sh" fingerprints "$folder/public/all"); do
     gpg --batch --armor --export "$key" >"$folder/public/$key.asc"
 done
 rm "$folder/public/all"
