@@ -11,7 +11,7 @@ find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
 find_program(CATALOGO_MMDEBSTRAP mmdebstrap)
 find_program(CATALOGO_SBUILD sbuild)
 if(NOT CATALOGO_DPKG_ARCHITECTURE OR NOT CATALOGO_MMDEBSTRAP OR NOT CATALOGO_SBUILD)
-  catalogo_debian_hint(hint dpkg-architecture mmdebstrap sbuild)
+  set(hint "Debian packages dpkg-dev, mmdebstrap and sbuild")
   message(FATAL_ERROR "The .debs are built from the source package by sbuild, in a root that "
     "mmdebstrap makes: install the ${hint}.")
 endif()

@@ -7,7 +7,7 @@
 find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
 find_program(CATALOGO_DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT CATALOGO_DPKG_ARCHITECTURE OR NOT CATALOGO_DPKG_BUILDFLAGS)
-  catalogo_debian_hint(hint dpkg-buildflags dpkg-architecture)
+  set(hint "Debian package dpkg-dev")
   message(FATAL_ERROR "The hardened builds take Debian's flags and architecture names from "
     "dpkg-buildflags and dpkg-architecture: install the ${hint}.")
 endif()

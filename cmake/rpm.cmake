@@ -9,7 +9,7 @@ find_program(CATALOGO_RPMBUILD rpmbuild)
 # Debian's own python3 first, which imports python3-debian.
 find_program(CATALOGO_PYTHON python3 HINTS /usr/bin)
 if(NOT CATALOGO_RPMBUILD OR NOT CATALOGO_PYTHON)
-  catalogo_debian_hint(hint rpmbuild python3 python3-debian)
+  set(hint "Debian packages rpm, python3 and python3-debian")
   message(FATAL_ERROR "The RPM is made by rpmbuild, and its %changelog by python3 with "
     "python3-debian: install the ${hint}.")
 endif()

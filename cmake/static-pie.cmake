@@ -23,7 +23,7 @@ target_link_options(catalogo-cd PRIVATE -static-pie)
 if(CMAKE_CROSSCOMPILING)
   set(multiarch_lib /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
   if(NOT EXISTS ${multiarch_lib}/libc.a)
-    catalogo_debian_hint(hint libc6-dev:${CATALOGO_DEB_ARCHITECTURE})
+    set(hint "Debian package libc6-dev:${CATALOGO_DEB_ARCHITECTURE}")
     message(FATAL_ERROR "The ${CMAKE_SYSTEM_PROCESSOR} static program links Debian's C library of that "
       "architecture: run `dpkg --add-architecture ${CATALOGO_DEB_ARCHITECTURE}`, `apt-get update` "
       "and install the ${hint}.")

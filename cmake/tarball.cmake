@@ -15,7 +15,7 @@ set(CPACK_GENERATOR TGZ RPM)
 # entry is root's, whoever builds. rpmbuild takes the owners from the spec.
 find_program(CATALOGO_FAKEROOT fakeroot)
 if(NOT CATALOGO_FAKEROOT)
-  catalogo_debian_hint(hint fakeroot)
+  set(hint "Debian package fakeroot")
   message(FATAL_ERROR "The tarball's entries are made root's by fakeroot: install the ${hint}.")
 endif()
 set(CATALOGO_CPACK_LAUNCHER ${CATALOGO_FAKEROOT})

@@ -8,11 +8,11 @@ set(CATALOGO_PRESET "" CACHE STRING
   "The preset of this tree, which the notices name in the command that relinks the program")
 find_program(CATALOGO_PYTHON python3)
 if(NOT CATALOGO_PYTHON)
-  catalogo_debian_hint(hint python3)
+  set(hint "Debian package python3")
   message(FATAL_ERROR "A package's third-party notices are written by python3: install the ${hint}.")
 endif()
 if(NOT CATALOGO_SOURCE_DATE_EPOCH)
-  catalogo_debian_hint(hint dpkg-parsechangelog)
+  set(hint "Debian package dpkg-dev")
   message(FATAL_ERROR "A package is dated by the changelog, which dpkg-parsechangelog reads: "
     "install the ${hint}.")
 endif()

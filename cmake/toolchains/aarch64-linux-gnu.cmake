@@ -6,10 +6,8 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CATALOGO_CROSS_PREFIX aarch64-linux-gnu)
 find_program(CATALOGO_CROSS_CXX ${CATALOGO_CROSS_PREFIX}-g++)
 if(NOT CATALOGO_CROSS_CXX)
-  # Read before the project's own files, so the lookup is included here.
-  include(${CMAKE_CURRENT_LIST_DIR}/../debian-packages.cmake)
-  catalogo_debian_hint(hint ${CATALOGO_CROSS_PREFIX}-g++)
-  message(FATAL_ERROR "The arm64 build needs ${CATALOGO_CROSS_PREFIX}-g++: install the ${hint}.")
+  message(FATAL_ERROR "The arm64 build needs ${CATALOGO_CROSS_PREFIX}-g++: install the "
+    "Debian package g++-${CATALOGO_CROSS_PREFIX}.")
 endif()
 set(CMAKE_CXX_COMPILER ${CATALOGO_CROSS_CXX})
 

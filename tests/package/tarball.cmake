@@ -16,7 +16,7 @@ if(CATALOGO_MAN)
   add_test(NAME tarball.man COMMAND bash ${here}/check-man-path.sh ${unpacked})
   set_tests_properties(tarball.man PROPERTIES FIXTURES_REQUIRED tarball-unpacked)
 else()
-  catalogo_debian_hint(hint man)
+  set(hint "Debian package man-db")
   catalogo_add_skipped(tarball.man "man not found (${hint})")
 endif()
 
