@@ -9,8 +9,10 @@
 # indices. Signed by one throwaway key, or during a rotation by two, in a
 # home of their own that is gone afterwards: the keys exported as the
 # release exports them (releaser.asc, releaser.gpg and the dnf repository's
-# RPM-GPG-KEY-catalogo-cd), each key signing SHA256SUMS and the indices and
-# the first the RPMs, as the release signs them.
+# RPM-GPG-KEY-catalogo-cd), each key signing SHA256SUMS and apt's indices,
+# the first alone the RPMs and repomd.xml, as the release signs them. Prints
+# the fingerprint of the key that signs the RPMs, which the page is told
+# (nothing when unsigned).
 # usage: make-fixture.sh SITE VERSION signed|rotation|unsigned
 set -euo pipefail
 site=$1 version=$2 signed=$3
@@ -108,10 +110,11 @@ if [ "${#keys[@]}" != 0 ]; then
         "$site/apt/dists/stable/Release"
     gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$site/apt/dists/stable/Release.gpg" \
         "$site/apt/dists/stable/Release"
-    gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$site/rpm/repodata/repomd.xml.asc" \
+    gpg --batch --yes --local-user "${keys[0]}" --armor --detach-sign --output "$site/rpm/repodata/repomd.xml.asc" \
         "$site/rpm/repodata/repomd.xml"
     for folder in "$site/downloads/$version" "$site/downloads/0.10.0"; do
         gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$folder/SHA256SUMS.asc" \
             "$folder/SHA256SUMS"
     done
+    echo "${keys[0]}"
 fi
