@@ -1,14 +1,13 @@
 """Writes the project's page, SITE/index.html, for the release VERSION: the
-Jinja2 template packaging/site/page.html, which takes the sections and the
-named blocks of commands (<!-- commands: NAME -->) of README.md that it
-shows (Python-Markdown; the toc extension's ids), filled with each
+Jinja2 template packaging/site/page.html, with the sections and named
+blocks of commands of README.md that it takes (Python-Markdown), each
 version's downloads in cmake/release.json's order and words, the current
-one's with its SHA256SUMS; the keys of releaser.gpg (gpg), each with what
-it signs, or that the release is unsigned; each version's date, from
-debian/changelog. Beside it go LICENSE.txt and, in notices/, the
-third-party notices of the archives that release.json says hold them.
+one's with its SHA256SUMS, and the keys of releaser.gpg (gpg), each with
+what it signs; each version's date is debian/changelog's. Beside it go
+LICENSE.txt and, in notices/, the third-party notices of the archives that
+release.json says hold them.
 
-The page is told what signs what, and the checker verifies it: where SITE
+The page is told what signs what, which its checker verifies: where SITE
 has releaser.gpg, its every key signs this version's SHA256SUMS and apt's
 InRelease, and the key whose fingerprint is RPM_KEY alone the RPMs and
 dnf's repomd.xml; without releaser.gpg the release is unsigned. URL is the
@@ -18,7 +17,6 @@ that, and the page says no address was given. Same inputs, same bytes.
 usage: make-page.py SOURCE SITE VERSION URL|- [RPM_KEY]"""
 
 import email.utils
-import html
 import os
 import pathlib
 import re
@@ -57,6 +55,10 @@ class Refusal(Exception):
     """Something the page cannot be made of, said to whoever runs it."""
 
 
+def refuse(message):
+    raise Refusal(message)
+
+
 class Markup(markdown.treeprocessors.Treeprocessor):
     """A table stays inside the page's width in a box of its own, and says
     what its headers head. A command wider than a phone scrolls in its box,
@@ -87,10 +89,9 @@ class PageExtension(markdown.extensions.Extension):
 
 
 class Readme:
-    """README.md rendered, $REPOSITORY the site's address, for the template
-    to take from: its level-2 sections, each on its own, by id, and the
-    introduction (its title and what comes before the first section); its
-    headings' titles; its named blocks of commands."""
+    """README.md rendered, $REPOSITORY the site's address: its level-2
+    sections by id, each on its own, the introduction (the title and what
+    precedes the first section) under ""; its headings; its named commands."""
 
     def __init__(self, source, url):
         text = (source / "README.md").read_text(encoding="utf-8")
@@ -101,7 +102,7 @@ class Readme:
             rendered = markdown.markdown(chunk, output_format="html", extensions=[
                 "fenced_code", "tables", "toc", PageExtension()]).strip() + "\n"
             if url:
-                rendered = rendered.replace("$REPOSITORY", html.escape(url))
+                rendered = rendered.replace("$REPOSITORY", markupsafe.escape(url))
             name = re.match(r'(?:<h2 id="([^"]+)")?', rendered).group(1) or ""
             self.sections[name] = markupsafe.Markup(rendered)
         every = "".join(self.sections.values())
@@ -111,23 +112,19 @@ class Readme:
         except ValueError as error:
             raise Refusal("README.md: %s" % error) from None
 
+    # What the template takes of it, by name, or a refusal that says what is missing.
     def section(self, name):
-        if name not in self.sections:
-            raise Refusal("README.md has no section whose heading's id is %s, which the page "
-                          "shows; its sections: %s" % (name, ", ".join(sorted(self.sections))))
-        return self.sections[name]
+        return self.sections.get(name) or refuse(
+            "README.md has no section whose heading's id is %s, which the page shows; its "
+            "sections: %s" % (name, ", ".join(sorted(self.sections))))
 
     def heading(self, name):
-        if name not in self.headings:
-            raise Refusal("README.md has no heading with the id %s, whose section the page "
-                          "links" % name)
-        return markupsafe.Markup(self.headings[name])
+        return markupsafe.Markup(self.headings.get(name) or refuse(
+            "README.md has no heading with the id %s, whose section the page links" % name))
 
     def block(self, name):
-        if name not in self.commands:
-            raise Refusal("README.md names no block of commands %s, which the page leads with"
-                          % name)
-        return self.commands[name]
+        return self.commands.get(name) or refuse(
+            "README.md names no block of commands %s, which the page leads with" % name)
 
 
 def release_date(source, version):
@@ -163,8 +160,7 @@ def sums(folder):
 
 
 def current_downloads(site, version):
-    """The current version's files, with their sizes and checksums; and its
-    checksums and their signature."""
+    """The current version's files, with sizes and checksums; its checksums' own files."""
     folder = site / "downloads" / version
     if not folder.is_dir():
         raise Refusal("%s is missing: the current version's files" % folder)
@@ -211,8 +207,7 @@ def earlier_downloads(source, site, version):
 
 
 def downloads(version, suffix):
-    """The paths of VERSION's downloads whose names end with SUFFIX, in the
-    manifest's order."""
+    """The paths of VERSION's downloads whose names end with SUFFIX, in release.json's order."""
     found = [row["file"] for row in manifest.downloads(version) if row["file"].endswith(suffix)]
     if not found:
         raise Refusal("%s names no download of %s ending %s, which the page leads with"
@@ -226,8 +221,8 @@ def signing_keys(site, version, rpm_key):
     without a path; or None, the release unsigned."""
     keyring = site / "releaser.gpg"
     if keyring.exists() != bool(rpm_key):
-        raise Refusal("%s: a signed release, whose site has releaser.gpg, is given the key that "
-                      "signs its RPMs, and an unsigned one none" % site)
+        raise Refusal("%s has %sreleaser.gpg, but the page is %s the key that signs the RPMs"
+                      % ((site, "", "not told") if keyring.exists() else (site, "no ", "told")))
     if not rpm_key:
         return None
     for copy in ("releaser.asc", "rpm/RPM-GPG-KEY-catalogo-cd"):
@@ -278,9 +273,8 @@ def archived(path, member):
 
 
 def licence(source, site, version):
-    """The licence, copied beside the page, and the third-party notices of
-    the archives that release.json says hold them, copied into notices/;
-    what the page says of them, and the source code's download."""
+    """The licence and third-party notices, copied beside the page; the
+    notices' words, and the source code's download."""
     text = (source / "LICENSE").read_bytes()
     if not text.startswith(b"MIT License"):
         raise Refusal("%s/LICENSE is not the MIT licence, which the page says it is" % source)

@@ -257,7 +257,8 @@ function(stage_publish)
     message(STATUS "The Windows signatures will not outlive their certificate: "
       "CATALOGO_TIMESTAMP_URL names no time-stamping authority to timestamp them.")
   endif()
-  run(/usr/bin/python3 cmake/make-page.py "${source}" "${site}" ${version} "${url}")
+  list(SUBLIST keys 0 1 rpm_signer)
+  run(/usr/bin/python3 cmake/make-page.py "${source}" "${site}" ${version} "${url}" ${rpm_signer})
   message(STATUS "The site to publish, as it is, at ${url}: ${site}")
 endfunction()
 
