@@ -1,18 +1,16 @@
 """Writes the project's page, SITE/index.html, for the release VERSION: the
 Jinja2 template packaging/site/page.html, with the sections and named
-blocks of commands of README.md that it takes (Python-Markdown), each
-version's downloads in cmake/release.json's order and words, the current
-one's with its SHA256SUMS, and the keys of releaser.gpg (gpg), each with
-what it signs; each version's date is debian/changelog's. Beside it go
-LICENSE.txt and, in notices/, the third-party notices of the archives that
-release.json says hold them.
+commands of README.md that it takes (Python-Markdown); each version's
+downloads in cmake/release.json's order and words, and date; the current
+one's SHA256SUMS; the keys of releaser.gpg (gpg), each with what it signs.
+Beside it: LICENSE.txt, and the third-party notices in notices/.
 
-The page is told what signs what, which its checker verifies: where SITE
-has releaser.gpg, its every key signs this version's SHA256SUMS and apt's
-InRelease, and the key whose fingerprint is RPM_KEY alone the RPMs and
-dnf's repomd.xml; without releaser.gpg the release is unsigned. URL is the
-site's address, which README's commands name as $REPOSITORY; "-" keeps
-that, and the page says no address was given. Same inputs, same bytes.
+What signs what is told, and the page's checker verifies it: where SITE has
+releaser.gpg, its every key signs this version's SHA256SUMS and apt's
+InRelease, the key whose fingerprint is RPM_KEY alone the RPMs and dnf's
+repomd.xml; without releaser.gpg the release is unsigned. URL is the site's
+address, README's $REPOSITORY; "-" keeps that, and the page says no address
+was given. The same inputs give the same bytes.
 
 usage: make-page.py SOURCE SITE VERSION URL|- [RPM_KEY]"""
 
@@ -38,12 +36,12 @@ import manifest  # noqa: E402  (beside this script, whatever the working folder)
 import page_commands  # noqa: E402
 
 NAME = "catalogo-cd"
-SIGNATURES = ("SHA256SUMS", "SHA256SUMS.asc")
 # What a signed release signs, as a key's row names it, and whether the RPM
 # signer alone signs it (zypper refuses an index signed by a key it lacks).
 SIGNED = (("this version's", "downloads/VERSION/SHA256SUMS.asc", False),
           ("the apt repository's", "apt/dists/stable/InRelease", False),
-          ("the dnf repository's", "rpm/repodata/repomd.xml.asc", True))
+          ("the dnf repository's", "rpm/repodata/repomd.xml.asc", True),
+          ("the RPMs", "downloads/VERSION/*.rpm", True))
 # The notices the page copies, by the preset whose archive holds them: the
 # name of the copy, and whose notices they are.
 NOTICES = {"tarball": ("THIRD-PARTY-NOTICES-linux.txt", "of the Linux programs (the x86-64 "
@@ -55,8 +53,13 @@ class Refusal(Exception):
     """Something the page cannot be made of, said to whoever runs it."""
 
 
-def refuse(message):
-    raise Refusal(message)
+def known(table, message):
+    """TABLE's entries by name; one it lacks, the refusal MESSAGE, which names it."""
+    def entry(name):
+        if name not in table:
+            raise Refusal(message % name)
+        return table[name]
+    return entry
 
 
 class Markup(markdown.treeprocessors.Treeprocessor):
@@ -88,43 +91,27 @@ class PageExtension(markdown.extensions.Extension):
         md.postprocessors.register(Commands(md), "page-commands", 0)
 
 
-class Readme:
-    """README.md rendered, $REPOSITORY the site's address: its level-2
-    sections by id, each on its own, the introduction (the title and what
-    precedes the first section) under ""; its headings; its named commands."""
-
-    def __init__(self, source, url):
-        text = (source / "README.md").read_text(encoding="utf-8")
-        if not text.startswith("# "):
-            raise Refusal("README.md does not begin with its title, the page's heading")
-        self.sections = {}
-        for chunk in re.split(r"(?m)^(?=## )", text):
-            rendered = markdown.markdown(chunk, output_format="html", extensions=[
-                "fenced_code", "tables", "toc", PageExtension()]).strip() + "\n"
-            if url:
-                rendered = rendered.replace("$REPOSITORY", markupsafe.escape(url))
-            name = re.match(r'(?:<h2 id="([^"]+)")?', rendered).group(1) or ""
-            self.sections[name] = markupsafe.Markup(rendered)
-        every = "".join(self.sections.values())
-        self.headings = dict(re.findall(r'<h[1-6] id="([^"]+)">(.*?)</h[1-6]>', every))
-        try:
-            self.commands = page_commands.blocks(every)
-        except ValueError as error:
-            raise Refusal("README.md: %s" % error) from None
-
-    # What the template takes of it, by name, or a refusal that says what is missing.
-    def section(self, name):
-        return self.sections.get(name) or refuse(
-            "README.md has no section whose heading's id is %s, which the page shows; its "
-            "sections: %s" % (name, ", ".join(sorted(self.sections))))
-
-    def heading(self, name):
-        return markupsafe.Markup(self.headings.get(name) or refuse(
-            "README.md has no heading with the id %s, whose section the page links" % name))
-
-    def block(self, name):
-        return self.commands.get(name) or refuse(
-            "README.md names no block of commands %s, which the page leads with" % name)
+def readme(source, url):
+    """README.md rendered, $REPOSITORY the site's address: {id: html} of its
+    level-2 sections, each on its own, and of the introduction (the title and
+    what precedes them) under ""; its headings' {id: html}; its named commands."""
+    text = (source / "README.md").read_text(encoding="utf-8")
+    if not text.startswith("# "):
+        raise Refusal("README.md does not begin with its title, the page's heading")
+    sections = {}
+    for chunk in re.split(r"(?m)^(?=## )", text):
+        rendered = markdown.markdown(chunk, output_format="html", extensions=[
+            "fenced_code", "tables", "toc", PageExtension()]).strip() + "\n"
+        rendered = rendered.replace("$REPOSITORY", markupsafe.escape(url or "$REPOSITORY"))
+        name = re.match(r'(?:<h2 id="([^"]+)")?', rendered).group(1) or ""
+        sections[name] = markupsafe.Markup(rendered)
+    every = "".join(sections.values())
+    headings = {name: markupsafe.Markup(title)
+                for name, title in re.findall(r'<h[1-6] id="([^"]+)">(.*?)</h[1-6]>', every)}
+    try:
+        return sections, headings, page_commands.blocks(every)
+    except ValueError as error:
+        raise Refusal("README.md: %s" % error) from None
 
 
 def release_date(source, version):
@@ -133,7 +120,6 @@ def release_date(source, version):
         for entry in Changelog(file):
             if entry.package == NAME and entry.version.upstream_version == version:
                 return email.utils.parsedate_to_datetime(entry.date)
-    return None
 
 
 def size(count):
@@ -150,13 +136,11 @@ def sums(folder):
     path = folder / "SHA256SUMS"
     if not path.is_file():
         raise Refusal("%s is missing" % path)
-    listed = {}
-    for line in path.read_text(encoding="utf-8").splitlines():
-        match = re.fullmatch(r"([0-9a-f]{64}) [ *](.+)", line)
-        if not match:
-            raise Refusal("%s: not a line of sha256sum: %r" % (path, line))
-        listed[match.group(2)] = match.group(1)
-    return listed
+    lines = path.read_text(encoding="utf-8").splitlines()
+    matches = [re.fullmatch(r"([0-9a-f]{64}) [ *](.+)", line) for line in lines]
+    if not all(matches):
+        raise Refusal("%s: not a line of sha256sum: %r" % (path, lines[matches.index(None)]))
+    return {match.group(2): match.group(1) for match in matches}
 
 
 def current_downloads(site, version):
@@ -177,7 +161,7 @@ def current_downloads(site, version):
         if name not in present:
             if not row["signed"] and not row["keys"]:
                 raise Refusal("%s lacks %s, which every release has" % (folder, name))
-        elif name in SIGNATURES:
+        elif name in ("SHA256SUMS", "SHA256SUMS.asc"):
             signatures.append({"path": path, "for": row["for"]})
         elif name not in hashes:
             raise Refusal("%s/SHA256SUMS does not list %s" % (folder, name))
@@ -188,21 +172,20 @@ def current_downloads(site, version):
 
 
 def earlier_downloads(source, site, version):
-    """Each earlier version's date and files, newest first: each one's size
-    and, where release.json says, what it is for."""
+    """Each earlier version's date and files, newest first, each one's size and use."""
     folders = [path for path in (site / "downloads").iterdir()
                if path.is_dir() and path.name != version]
     versions = []
     for folder in sorted(folders, key=lambda path: Version(path.name), reverse=True):
         rows = manifest.downloads(folder.name)
         order = {row["file"]: (index, row["for"]) for index, row in enumerate(rows)}
-        date = release_date(source, folder.name)
         files = [{"path": "downloads/%s/%s" % (folder.name, path.name),
                   "size": size(path.stat().st_size), "for": order.get(path.name, (0, None))[1]}
                  for path in sorted(folder.iterdir(), key=lambda path: (
                      order.get(path.name, (len(rows),))[0], path.name))
                  if path.is_file()]
-        versions.append({"version": folder.name, "date": date, "files": files})
+        versions.append({"version": folder.name, "date": release_date(source, folder.name),
+                         "files": files})
     return versions
 
 
@@ -216,9 +199,8 @@ def downloads(version, suffix):
 
 
 def signing_keys(site, version, rpm_key):
-    """The rows of releaser.gpg's keys, in its order: each key's fingerprint,
-    user IDs, and what it signs and does not, as (whose, path), the RPMs
-    without a path; or None, the release unsigned."""
+    """releaser.gpg's keys in its order, each with its user IDs, and what it
+    signs and does not, as (whose, path), the RPMs no path; None: unsigned."""
     keyring = site / "releaser.gpg"
     if keyring.exists() != bool(rpm_key):
         raise Refusal("%s has %sreleaser.gpg, but the page is %s the key that signs the RPMs"
@@ -247,11 +229,11 @@ def signing_keys(site, version, rpm_key):
     if rpm_key not in fingerprints:
         raise Refusal("%s holds no key %s, which signs the RPMs: %s"
                       % (keyring, rpm_key, ", ".join(fingerprints) or "no key at all"))
-    # What the release signs, and whether the RPM signer alone signs it.
-    signed = [((whose, path.replace("VERSION", version)), alone) for whose, path, alone in SIGNED
-              if (site / path.replace("VERSION", version)).is_file()]
-    if any((site / "downloads" / version).glob("*.rpm")):
-        signed.append((("the RPMs", None), True))
+    signed = []  # ((whose, the file's path, the RPMs none), whether the RPM signer alone signs)
+    for whose, path, alone in SIGNED:
+        path = path.replace("VERSION", version)
+        if any(site.glob(path)):
+            signed.append(((whose, None if "*" in path else path), alone))
     for key in keys:
         signs = [not alone or key["fingerprint"] == rpm_key for _, alone in signed]
         key["signs"] = [item for (item, _), sign in zip(signed, signs) if sign]
@@ -261,14 +243,14 @@ def signing_keys(site, version, rpm_key):
 
 def archived(path, member):
     """The bytes of the file MEMBER (under a top folder or not) of the archive PATH."""
+    def ours(name):
+        return ("/" + name).endswith("/" + member)
     if zipfile.is_zipfile(path):
         with zipfile.ZipFile(path) as archive:
-            names = [name for name in archive.namelist()
-                     if ("/" + name).endswith("/" + member) and not name.endswith("/")]
+            names = [name for name in archive.namelist() if ours(name) and name[-1] != "/"]
             return archive.read(names[0]) if len(names) == 1 else None
     with tarfile.open(path) as archive:
-        members = [entry for entry in archive.getmembers()
-                   if entry.isfile() and ("/" + entry.name).endswith("/" + member)]
+        members = [item for item in archive.getmembers() if item.isfile() and ours(item.name)]
         return archive.extractfile(members[0]).read() if len(members) == 1 else None
 
 
@@ -281,12 +263,9 @@ def licence(source, site, version):
     write(site / "LICENSE.txt", text)
     folder, target = site / "downloads" / version, site / "notices"
     target.mkdir(exist_ok=True)
-    notices, sources = [], []
-    for row in manifest.downloads(version):
-        if row["source"]:
-            sources.append(row["file"])
-        if not row["notices"]:
-            continue
+    rows = manifest.downloads(version)
+    sources, notices = [row["file"] for row in rows if row["source"]], []
+    for row in (row for row in rows if row["notices"]):
         if row["preset"] not in NOTICES:
             raise Refusal("%s gives the notices of %s, the page has no words for %s's"
                           % (manifest.PATH.name, row["file"], row["preset"]))
@@ -307,37 +286,38 @@ def write(path, data):
     path.chmod(0o644)
 
 
-def make(source, site, version, url, rpm_key):
-    if url == "-":
-        url = None
-    elif re.fullmatch(r"https?://[^\s\"'<>]+", url):
-        url = url.rstrip("/")
-    else:
+def make(source, site, version, url, rpm_key=None):
+    if url != "-" and not re.fullmatch(r"https?://[^\s\"'<>]+", url):
         raise Refusal("%r is not an http or https address" % url)
+    url = None if url == "-" else url.rstrip("/")
     date = release_date(source, version)
     if date is None:
         raise Refusal("debian/changelog has no entry for %s" % version)
-    readme = Readme(source, url)
+    sections, headings, commands = readme(source, url)
     environment = jinja2.Environment(
         loader=jinja2.FileSystemLoader(source / "packaging/site"), autoescape=True,
         undefined=jinja2.StrictUndefined, keep_trailing_newline=True, trim_blocks=True,
         lstrip_blocks=True)
-    environment.globals.update(section=readme.section, heading=readme.heading,
-                               commands=readme.block,
-                               downloads=lambda suffix: downloads(version, suffix))
-    # A version's heading's id: its name, which may hold dots, as a word.
+    # What the template takes by name: README's parts, and downloads.
+    environment.globals.update(
+        section=known(sections, "README.md has no section whose heading's id is %%s, which the "
+                      "page shows; its sections: %s" % ", ".join(sorted(sections))),
+        heading=known(headings, "README.md has no heading with the id %s, whose section the page "
+                      "links"),
+        commands=known(commands, "README.md names no block of commands %s, which the page leads "
+                       "with"),
+        downloads=lambda suffix: downloads(version, suffix))
     environment.filters["anchor"] = lambda name: "version-" + re.sub(r"[^A-Za-z0-9]+", "-", name)
     values = {
         "name": NAME, "version": version, "date": date, "address": url,
-        "introduction": readme.sections[""],
+        "introduction": sections[""],
         "style": markupsafe.Markup((source / "packaging/site/page.css").read_text("utf-8")),
         "current": current_downloads(site, version),
         "earlier_versions": earlier_downloads(source, site, version),
         "keys": signing_keys(site, version, rpm_key), "licence": licence(source, site, version)}
     try:
         template = environment.get_template("page.html")
-        # The contents list every level-2 heading in the page's order: those
-        # of the page made without them.
+        # The contents: the level-2 headings of the page made without them.
         page = template.render(values, contents=[])
         contents = [{"id": name, "title": markupsafe.Markup(title)}
                     for name, title in re.findall(r'<h2 id="([^"]+)">(.*?)</h2>', page)]
@@ -357,7 +337,7 @@ def main():
         return 2
     source, site = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
     try:
-        make(source, site, sys.argv[3], sys.argv[4], (sys.argv[5:] or [None])[0])
+        make(source, site, *sys.argv[3:])
     except Refusal as refusal:
         print("make-page.py: %s" % refusal, file=sys.stderr)
         return 1
