@@ -1,9 +1,9 @@
 """Writes the project's page, SITE/index.html, for the release VERSION: the
-Jinja2 template packaging/site/page.html, with the sections and named
-commands of README.md that it takes (Python-Markdown); each version's
-downloads in cmake/release.json's order and words, and date; the current
-one's SHA256SUMS; the keys of releaser.gpg (gpg), each with what it signs.
-Beside it: LICENSE.txt, and the third-party notices in notices/.
+Jinja2 template packaging/site/page.html (its macros in parts.html), with
+the sections and named commands of README.md that it takes
+(Python-Markdown); each version's downloads in cmake/release.json's order
+and words, and date; the current one's SHA256SUMS; the keys of releaser.gpg
+(gpg), each with what it signs. Beside it: LICENSE.txt, and notices/.
 
 What signs what is told, and the page's checker verifies it: where SITE has
 releaser.gpg, its every key signs this version's SHA256SUMS and apt's
