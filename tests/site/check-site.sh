@@ -7,12 +7,16 @@
 #               release signs; it lists the versions newest first, and is
 #               made again the same
 #   rotation    a site signed by two keys, the first alone signing the RPMs:
-#               the checker passes, and the page's rows say so
+#               the checker passes, and the page's rows say so; told that
+#               the second signs them, the page misstates what each key
+#               signs, and the checker refuses it
 #   unsigned    an unsigned site without an address: the checker passes,
 #               and says it leaves the fingerprint out
-#   undescribed, unnamed-apt-set-up   the page maker refuses a download
-#               that release/manifest.json does not describe, and a README
-#               whose apt set-up commands lost their name
+#   undescribed, unnamed-apt-set-up, foreign-rpm-key, unsigned-rpm-key
+#               the page maker refuses a download that release/manifest.json
+#               does not describe, a README whose apt set-up commands lost
+#               their name, an RPM signer that is none of releaser.gpg's
+#               keys, and one given for an unsigned site
 #   no-axe      a copy of the checker without axe-core beside it fails the
 #               browser's checks with the command that installs it, and only
 #               those
@@ -34,17 +38,26 @@ mkdir -p "$work"
 work=$(realpath "$work")
 site=$work/site out=$work/screenshots
 
-fixture() { bash "$here/make-fixture.sh" "$site" "$version" "$1"; }
+# The fixture's key that signs the RPMs, which the page is told, is kept
+# in WORK/rpm-key (empty: unsigned).
+fixture() { bash "$here/make-fixture.sh" "$site" "$version" "$1" >"$work/rpm-key"; }
 # The signed site with an address and its page: GOOD's copied, or made.
 good_site() {
     if [ -n "$good" ]; then
         cp -a "$good/site" "$site"
+        cp "$good/rpm-key" "$work/rpm-key"
     else
         fixture signed
         page "$url" >/dev/null
     fi
 }
-page() { "$python" "$source_tree/release/make-page.py" "${2:-$source_tree}" "$site" "$version" "$1"; }
+# The page of URL, made of the source tree TREE, told that RPM_KEY signs the
+# RPMs: page URL [TREE [RPM_KEY]].
+page() {
+    local rpm_key=${3-$(cat "$work/rpm-key")}
+    "$python" "$source_tree/release/make-page.py" "${2:-$source_tree}" "$site" "$version" "$1" \
+        ${rpm_key:+"$rpm_key"}
+}
 check() {
     local options=()
     [ "$1" != --no-browser ] || { options=("$1"); shift; }
@@ -214,7 +227,23 @@ rotation)
     page "$url"
     check "$out" "$url"
     check_keys_table "KEY1: $all
-KEY2: this version's SHA256SUMS.asc, the apt repository's InRelease and the dnf repository's repomd.xml.asc; not the RPMs"
+KEY2: this version's SHA256SUMS.asc and the apt repository's InRelease; not the dnf repository's repomd.xml.asc and the RPMs"
+    # Told that the second key signs the RPMs, the page gives it repomd.xml's
+    # signature, and takes it from the first.
+    second=$(gpg --batch --show-keys --with-colons "$site/releaser.gpg" 2>/dev/null |
+        awk -F: '$1 == "fpr" { n++ } $1 == "fpr" && n == 2 { print $10 }')
+    page "$url" "$source_tree" "$second" >/dev/null
+    status=0
+    check --no-browser - "$url" >"$work/misstated" || status=$?
+    expected="the page's rows do not say what each key signs"
+    found=$(sed -n 's/^FAILED: //p' "$work/misstated")
+    if [ "$status" != 1 ] || [ "$found" != "$expected" ]; then
+        cat "$work/misstated"
+        echo "FAILED: told the wrong RPM signer, the checker ends with $status and finds: $found"
+        exit 1
+    fi
+    echo "Told that the second key signs the RPMs, the checker refuses the page:"
+    grep -A2 '^FAILED: ' "$work/misstated"
     ;;
 unsigned)
     fixture unsigned
@@ -222,13 +251,15 @@ unsigned)
     check "$out" | tee "$work/output"
     grep -qx 'skipped: the fingerprint: the site is unsigned (no releaser.gpg)' "$work/output"
     ;;
-undescribed | unnamed-apt-set-up)
-    good_site
-    if [ "$case" = undescribed ]; then
+undescribed | unnamed-apt-set-up | foreign-rpm-key | no-rpm-key | unsigned-rpm-key)
+    if [ "$case" = unsigned-rpm-key ]; then fixture unsigned; else good_site; fi
+    tree=$source_tree rpm_key=$(cat "$work/rpm-key")
+    case $case in
+    undescribed)
         echo extra >"$site/downloads/$version/catalogo-cd-$version-extra.txt"
         expected="make-page.py: $site/downloads/$version/catalogo-cd-$version-extra.txt: release/manifest.json does not say what it is for"
-        tree=$source_tree
-    else
+        ;;
+    unnamed-apt-set-up)
         # A copy of what the page reads of the tree, its README's apt set-up
         # commands no longer named.
         tree=$work/source
@@ -238,8 +269,21 @@ undescribed | unnamed-apt-set-up)
         cp "$source_tree/LICENSE" "$tree/"
         sed '/^<!-- commands: apt-set-up -->$/d' "$source_tree/README.md" >"$tree/README.md"
         expected="make-page.py: README.md names no block of commands apt-set-up, which the page leads with"
-    fi
-    if page "$url" "$tree" 2>"$work/errors"; then
+        ;;
+    foreign-rpm-key)
+        rpm_key=$(other_gpg --with-colons --list-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+        expected="make-page.py: $site/releaser.gpg holds no key $rpm_key, which signs the RPMs: $(cat "$work/rpm-key")"
+        ;;
+    no-rpm-key)
+        rpm_key=
+        expected="make-page.py: $site has releaser.gpg, but the page is not told the key that signs the RPMs"
+        ;;
+    unsigned-rpm-key)
+        rpm_key=$(printf 'A%.0s' {1..40})
+        expected="make-page.py: $site has no releaser.gpg, but the page is told the key that signs the RPMs"
+        ;;
+    esac
+    if page "$url" "$tree" "$rpm_key" 2>"$work/errors"; then
         echo "FAILED: make-page.py made a page"
         exit 1
     fi

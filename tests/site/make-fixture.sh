@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # A small site laid out as a release publishes it, for the page's tests:
 # VERSION's downloads, every file that release/manifest.json gives every release
-# (unsigned, without the keyring and release packages) as a small stand-in, but the x86-64 tarball and the Windows ZIP, which hold
-# the notices the page copies, and the RPMs, which are RPMs in form (a lead,
-# a signature header, a main header and a stand-in payload) so that their
-# signatures can be read; two earlier versions' (0.9.0 and 0.10.0, whose
+# (unsigned, without the keyring and release packages) as a small stand-in,
+# but the x86-64 tarball and the Windows ZIP, which hold the notices the page
+# copies; two earlier versions' (0.9.0 and 0.10.0, whose
 # order is not the order of their names); the apt and dnf repositories'
 # indices. Signed by one throwaway key, or during a rotation by two, in a
 # home of their own that is gone afterwards: the keys exported as the
 # release exports them (releaser.asc, releaser.gpg and the dnf repository's
-# RPM-GPG-KEY-catalogo-cd), each key signing SHA256SUMS and the indices and
-# the first the RPMs, as the release signs them.
+# RPM-GPG-KEY-catalogo-cd), each key signing SHA256SUMS and apt's indices,
+# the first alone repomd.xml, as the release signs them. Prints the
+# fingerprint of that first key, which signs the release's RPMs and which
+# the page is told (nothing when unsigned); the RPMs are stand-ins, whose
+# signatures dnf's walk of the repository checks.
 # usage: make-fixture.sh SITE VERSION signed|rotation|unsigned
 set -euo pipefail
 site=$1 version=$2 signed=$3
@@ -69,27 +71,6 @@ printf 'Third-party notices of the Windows program: mingw-w64.\r\n' >"$scratch/z
 (cd "$scratch/zip" && /usr/bin/python3 -m zipfile -c "$site/downloads/$version/catalogo-cd-$version-win64.zip" \
     THIRD-PARTY-NOTICES.txt)
 
-# Each RPM a real one, made by rpmbuild under its name, empty, and signed by
-# the first key as the release signs its own (cmake/sign-rpm.sh), so that
-# rpm's query reads its signature.
-for rpm in "$site/downloads/$version"/*.rpm; do
-    # NAME-VERSION-RELEASE.ARCH.rpm
-    file=$(basename "$rpm")
-    base=${file%.rpm}
-    arch=${base##*.} nvr=${base%.*}
-    release=${nvr##*-} nv=${nvr%-*}
-    printf '%s\n' "Name: ${nv%-*}" "Version: ${nv##*-}" "Release: $release" "License: MIT" \
-        "Summary: A stand-in for the tests of the page" \
-        %description "A stand-in for $file." %files >"$scratch/stand-in.spec"
-    rpmbuild -bb --quiet --target "$arch" --define "_topdir $scratch/rpmbuild" --define "_rpmdir $scratch/rpms" \
-        --define "_rpmfilename $file" "$scratch/stand-in.spec" >/dev/null 2>&1 ||
-        { echo "make-fixture.sh: rpmbuild cannot make $file" >&2; exit 1; }
-    if [ -n "${keys[0]-}" ]; then
-        bash "$here/../../cmake/sign-rpm.sh" "${keys[0]}" "$(date +%s)" "$scratch/rpms/$file"
-    fi
-    mv "$scratch/rpms/$file" "$rpm"
-done
-
 for folder in "$site"/downloads/*/; do
     bash "$here/../../release/publish.sh" sums "$folder"
 done
@@ -108,10 +89,11 @@ if [ "${#keys[@]}" != 0 ]; then
         "$site/apt/dists/stable/Release"
     gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$site/apt/dists/stable/Release.gpg" \
         "$site/apt/dists/stable/Release"
-    gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$site/rpm/repodata/repomd.xml.asc" \
+    gpg --batch --yes --local-user "${keys[0]}" --armor --detach-sign --output "$site/rpm/repodata/repomd.xml.asc" \
         "$site/rpm/repodata/repomd.xml"
     for folder in "$site/downloads/$version" "$site/downloads/0.10.0"; do
         gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$folder/SHA256SUMS.asc" \
             "$folder/SHA256SUMS"
     done
+    echo "${keys[0]}"
 fi
