@@ -189,10 +189,12 @@ run_commands() {
 
 # The page's block of commands named NAME, as README.md names it
 # (<!-- commands: NAME -->); or of it, with NAME:PATTERN, the lines that the
-# pattern (grep -E) finds, and with NAME:!PATTERN those it does not.
+# pattern (grep -E) finds, and with NAME:!PATTERN those it does not. The
+# version a user names in place of the page's VERSION is the release's.
 commands() {
     local name=${1%%:*} pattern=${1#*:} block
     block=$(/usr/bin/python3 "$source_tree/release/page_commands.py" "$page" "$name") || return 1
+    block=${block//VERSION/$version}
     case $1 in
     *:!*) grep -vE -- "${pattern#!}" <<<"$block" || true ;;
     *:*) grep -E -- "$pattern" <<<"$block" || true ;;

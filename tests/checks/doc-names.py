@@ -11,8 +11,8 @@ that are not the source tree's are left alone:
     and the release (build/), an install prefix (bin/, share/), and the
     release's downloads (dist/), and its site's (downloads/) and apt and dnf
     repositories (apt/, rpm/, pool/, dists/, by-hash/, Packages/, repodata/);
-  - names that carry a version (1.2.3): the downloads and the folders in
-    them, which checks.readme-version looks at.
+  - names that carry a version (1.2.3, or VERSION in its place): the
+    downloads and the folders in them.
 A name with *, ? or [ is a pattern, which must match. A name without a "/" is
 checked only in a table: in the first column, from the top of the tree, and
 in a row whose first column is a folder, in that folder; elsewhere it may be
@@ -37,7 +37,7 @@ EXTENSIONS = (".cmake", ".txt", ".md", ".cpp", ".hpp", ".sh", ".py", ".json",
               ".rpmlintrc")
 MADE = {"build", "bin", "share", "dist", "downloads", "apt", "rpm", "pool", "dists", "by-hash",
         "Packages", "repodata"}
-VERSION = re.compile(r"[0-9]+\.[0-9]+\.[0-9]+")
+VERSION = re.compile(r"[0-9]+\.[0-9]+\.[0-9]+|VERSION")
 SPAN = re.compile(r"`([^`]+)`")
 LINK = re.compile(r"\]\(([^)\s]+)\)")
 PRESET_OPTION = re.compile(r"--preset[ =]([A-Za-z0-9_.-]+)")

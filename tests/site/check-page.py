@@ -62,8 +62,8 @@ HEADINGS = {"h1": 1, "h2": 2, "h3": 3, "h4": 4, "h5": 5, "h6": 6}
 LINKS = ("href", "src", "srcset", "action", "data", "poster")
 # The named blocks of commands that set up apt and dnf, by the package each
 # downloads (VERSION: this version's; RELEASE: any RPM release number).
-SETUP = {"apt-set-up": "catalogo-cd-archive-keyring_VERSION_all.deb",
-         "dnf-set-up": "catalogo-cd-release-VERSION-RELEASE.noarch.rpm"}
+SETUP = {"apt-set-up": ("catalogo-cd-archive-keyring.deb", "catalogo-cd-archive-keyring_VERSION_all.deb"),
+         "dnf-set-up": ("catalogo-cd-release.noarch.rpm", "catalogo-cd-release-VERSION-RELEASE.noarch.rpm")}
 # The other copies of releaser.gpg's keys.
 COPIES = ("releaser.asc", "rpm/RPM-GPG-KEY-catalogo-cd")
 # The repositories' signatures, by the file each signs (None: inline); and
@@ -414,28 +414,27 @@ def check_address(site, page, page_text, url, version):
         named = {}
     wrong = []
     # A release made without the releaser's public keys has no set-up packages.
-    keyless = not any(any(site.glob("downloads/%s/%s" % (version, package.replace("VERSION", version)
-                                                         .replace("RELEASE", "*"))))
-                      for package in SETUP.values())
+    packages = {section: sorted(site.glob("downloads/%s/%s" % (
+        version, package.replace("VERSION", version).replace("RELEASE", "*"))))
+        for section, (_, package) in SETUP.items()}
+    keyless = not any(packages.values())
     if keyless:
         note("this release carries no public key, and so no keyring or release package")
-    for section, package in SETUP.items():
+    for section, (alias, _) in SETUP.items():
         block = named.get(section, "")
-        wanted = "%s/downloads/%s/%s" % (url, version, package)
-        found = re.search(re.escape(wanted).replace("VERSION", re.escape(version))
-                          .replace("RELEASE", "[0-9]+"), block)
-        if not found:
+        wanted = "%s/%s" % (url, alias)
+        if wanted not in block:
             wrong.append("%s: its commands do not download %s:\n  %s"
-                         % (section, wanted.replace("VERSION", version),
-                            block.strip().replace("\n", "\n  ") or "none"))
-        elif not keyless and not (site / found.group(0)[len(url) + 1:]).is_file():
-            wrong.append("%s: the site has no %s" % (section, found.group(0)[len(url) + 1:]))
+                         % (section, wanted, block.strip().replace("\n", "\n  ") or "none"))
+        elif not keyless and not ((site / alias).is_file() and any(
+                (site / alias).read_bytes() == package.read_bytes() for package in packages[section])):
+            wrong.append("%s: the site's %s is not this version's package" % (section, alias))
     if wrong:
         fail("the apt and RPM set-up commands do not download this version's keyring and "
-             "release packages from %s/downloads/" % url, wrong)
+             "release packages from %s/" % url, wrong)
     if len(failures) == before:
-        note("ok: the commands name %s, and the apt and RPM set-up commands download from "
-             "%s/downloads/%s/" % (url, url, version))
+        note("ok: the commands name %s, and the apt and RPM set-up commands download this "
+             "version's packages from %s/" % (url, url))
 
 
 # The page's width, what reaches past it (but inside a box that scrolls),

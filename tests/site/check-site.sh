@@ -164,16 +164,15 @@ fault_foreign-fingerprint() { edit '(<code class="fingerprint">)[0-9A-F]{40}' "\
 fault_unlinked-signature() { edit '<a href="apt/dists/stable/InRelease">(InRelease)</a>' '\1'; }
 fault_other-signer() { other_gpg --clearsign --output "$site/apt/dists/stable/InRelease" "$site/apt/dists/stable/Release"; }
 fault_no-address() { page -; }
-fault_other-address() { edit "$url/downloads/" 'https://mirror.example.net/downloads/'; }
-# The apt section's first commands fetching an earlier version's keyring
-# package, which the site has; the RPM section's a release package the site
-# lacks.
+fault_other-address() { edit "$url/rpm/" 'https://mirror.example.net/rpm/'; }
+# The site's newest keyring package an earlier version's, which the site
+# has; the RPM section's commands fetching a release package by another
+# name than the site's newest.
 fault_earlier-setup() {
-    edit '(id="debian-and-ubuntu-the-apt-repository".*?/downloads/)[^/]+/catalogo-cd-archive-keyring_[^_]+_' \
-        '\g<1>0.10.0/catalogo-cd-archive-keyring_0.10.0_'
+    cp "$site/downloads/0.10.0/catalogo-cd-archive-keyring_0.10.0_all.deb" "$site/catalogo-cd-archive-keyring.deb"
 }
 fault_missing-setup() {
-    edit '(id="fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository".*?/catalogo-cd-release-[^"]+)-1\.noarch' \
+    edit '(id="fedora-rhel-rocky-almalinux-and-opensuse-the-rpm-repository".*?/catalogo-cd-release)\.noarch' \
         '\1-2.noarch'
 }
 

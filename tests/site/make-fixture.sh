@@ -78,6 +78,12 @@ done
 mkdir -p "$site/apt/dists/stable" "$site/apt/pool/main/c/catalogo-cd" "$site/rpm/Packages" "$site/rpm/repodata"
 cp "$site/downloads/$version"/*.deb "$site/apt/pool/main/c/catalogo-cd/"
 cp "$site/downloads/$version"/*.rpm "$site/rpm/Packages/"
+# The newest set-up packages under names of no version, as the release
+# publishes them, where it has them.
+for package in catalogo-cd-archive-keyring.deb:catalogo-cd-archive-keyring_"$version"_all.deb \
+    catalogo-cd-release.noarch.rpm:catalogo-cd-release-"$version"-1.noarch.rpm; do
+    [ ! -e "$site/downloads/$version/${package#*:}" ] || cp "$site/downloads/$version/${package#*:}" "$site/${package%%:*}"
+done
 printf 'Origin: catalogo-cd\nSuite: stable\n' >"$site/apt/dists/stable/Release"
 printf '<repomd/>\n' >"$site/rpm/repodata/repomd.xml"
 
