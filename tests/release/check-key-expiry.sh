@@ -16,7 +16,7 @@ GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
 export GNUPGHOME
 # A step that fails, making a key, says which.
 trap 'echo "FAILED: \"$BASH_COMMAND\" ended with status $?, line $LINENO"' ERR
-failed=0
+source "$(dirname "$0")/table.sh"
 
 # Makes a key named NAME (its user ID), signing with its primary key until
 # EXPIRY, or with a subkey until SUBKEY-EXPIRY; sets the variable NAME to
@@ -67,9 +67,10 @@ cases=(
     "$lasting"                      "$lasting $forever" "are not the keys in force that the packages carry"
     "$lasting"                      misnamed           "not the one its name gives"
 )
-while [ ${#cases[@]} -ge 3 ]; do
-    keys=${cases[0]} held=${cases[1]} refusal=${cases[2]}
-    cases=("${cases[@]:3}")
+# A case: the keys that CATALOGO_GPG_KEY names, those the packages carry
+# (= the same), and the refusal the check must print.
+tried() {
+    local keys=$1 held=$2 refusal=$3 output
     # shellcheck disable=SC2086
     case $held in
         =) carry $keys ;;
@@ -83,19 +84,17 @@ while [ ${#cases[@]} -ge 3 ]; do
             echo "accepted: $keys"
         else
             echo "$output"
-            echo "FAILED: accepted $keys, which it must refuse saying: $refusal"
-            failed=1
+            fail "accepted $keys, which it must refuse saying: $refusal"
         fi
     elif [ "$refusal" = - ]; then
         echo "$output"
-        echo "FAILED: refused $keys"
-        failed=1
+        fail "refused $keys"
     elif [[ $output != *"$refusal"* ]]; then
         echo "$output"
-        echo "FAILED: refused $keys, but not saying: $refusal"
-        failed=1
+        fail "refused $keys, but not saying: $refusal"
     else
         echo "refused: $output"
     fi
-done
+}
+table 3 2 tried "${cases[@]}"
 exit "$failed"

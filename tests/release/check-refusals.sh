@@ -11,7 +11,7 @@ source_tree=$(realpath "$1") scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"
 scratch=$(realpath "$scratch")
-failed=0
+source "$(dirname "$0")/table.sh"
 
 # A fixture whose changelog's top entry is dated DATE; then the case's
 # function, in it.
@@ -38,9 +38,10 @@ cases=(
     'now'              committed    -DSTAGE=deploy  "STAGE is one of build, verify, publish, walk, not 'deploy'"
     'tomorrow'         committed    ''              'dated later than now'
 )
-while [ ${#cases[@]} -ge 4 ]; do
-    date=${cases[0]} make=${cases[1]} arguments=${cases[2]} refusal=${cases[3]}
-    cases=("${cases[@]:4}")
+# A case: the fixture's changelog dated DATE, then the function that
+# changes it, the release run with ARGUMENTS, and the refusal it must print.
+tried() {
+    local date=$1 make=$2 arguments=$3 refusal=$4 what log
     what="a tree $make, dated $date${arguments:+, with $arguments}"
     fixture "$date"
     "$make"
@@ -48,20 +49,18 @@ while [ ${#cases[@]} -ge 4 ]; do
     cmake $arguments -P cmake/release.cmake >"$scratch/log" 2>&1 || true
     log=$(tr -s ' \n' ' ' <"$scratch/log")
     if [ -e build/default ] && [ "$refusal" != - ]; then
-        echo "FAILED: $what: the release built before refusing"
-        failed=1
+        fail "$what: the release built before refusing"
     elif [ "$refusal" = - ] && grep -q 'differs from HEAD\|dated later\|STAGE is one of' <<<"$log"; then
         cat "$scratch/log"
-        echo "FAILED: $what: refused"
-        failed=1
+        fail "$what: refused"
     elif [ "$refusal" != - ] && ! grep -q "$refusal" <<<"$log"; then
         cat "$scratch/log"
-        echo "FAILED: $what: not refused saying: $refusal"
-        failed=1
+        fail "$what: not refused saying: $refusal"
     elif [ "$refusal" = - ]; then
         echo "not refused: $what"
     else
         echo "refused: $what, saying: $refusal"
     fi
-done
-exit $failed
+}
+table 4 3 tried "${cases[@]}"
+exit "$failed"
