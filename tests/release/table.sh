@@ -9,12 +9,13 @@
 # next on disk (a walk's root, its site), not in the shell's variables. The
 # row's first NAMED cells name it: each row prints a line, "ok - NAME" or
 # "FAILED - NAME", then everything the row printed. Where a row fails,
-# failed is 1, the test's exit status at its end.
+# failed is 1, the test's exit status at its end: the table itself returns
+# 0, so that under set -e the test's next table runs too. It returns 1, and
+# runs no row, where the table is not whole rows, or runs as a condition.
 #
-# Bash ignores set -e throughout a function run as a condition (if, while,
-# !, and && or || but for the last command): such a table's rows would go on
-# past a fault, so a table runs as a command of its own, and refuses
-# otherwise.
+# Bash ignores set -e throughout a function run as a condition (after if,
+# while or !, or before && or ||): such a table's rows would go on past a
+# fault, so a table runs as a command of its own, and refuses otherwise.
 failed=0
 
 # A row's fault, what is wrong: the row ends there.
@@ -26,7 +27,7 @@ fail() {
 table() {
     # Names of their own: the rows see the caller's variables, which these
     # must not hide.
-    local table_columns=$1 table_named=$2 table_row=$3 table_errexit= table_log table_name table_cell table_status
+    local table_columns=$1 table_named=$2 table_row=$3 table_errexit='' table_log table_name table_cell table_status
     shift 3
     if [ $(($# % table_columns)) != 0 ]; then
         echo "FAILED - the table of $table_row: a row lacks a cell ($# cells, rows of $table_columns)"
@@ -35,6 +36,7 @@ table() {
     fi
     case $- in *e*) table_errexit=1 ;; esac
     set +e
+    # A subshell that false stops, but where set -e is ignored.
     (
         set -e
         false
