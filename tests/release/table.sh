@@ -49,7 +49,7 @@ table() {
         [ -z "$table_errexit" ] || set -e
         return 1
     fi
-    table_log=$(mktemp "${TMPDIR:-/tmp}/table.XXXXXX")
+    table_log=$(mktemp)
     while [ $# -gt 0 ]; do
         table_name=
         for table_cell in "${@:1:table_named}"; do
