@@ -161,7 +161,7 @@ shown() {
     for key in "${keys[@]}"; do
         grep -qF "$key" <<<"$output" || fail "gpg --show-keys does not show the release's key $key: $output"
     done
-    passed "$1: sha256sum shows $keyring_sum, gpg the keys ${keys[*]}"
+    echo "$1: sha256sum shows $keyring_sum, gpg the keys ${keys[*]}"
 }
 # Both packages at the version, the program passing the transcripts, and
 # gdb naming main.cpp with the debug symbols.
@@ -171,7 +171,7 @@ debuggable() {
     line=$(in_root gdb -batch -ex 'info line main' /usr/bin/catalogo-cd 2>&1)
     [[ $line =~ ^Line\ [0-9]+\ of\ \"[^\"]*main\.cpp\" ]] ||
         fail "gdb with catalogo-cd-dbgsym does not find main() in main.cpp: $line"
-    passed "$1: $version, the transcripts pass; gdb: $line"
+    echo "$1: $version, the transcripts pass; gdb: $line"
 }
 # The arm64 index, with arm64 a foreign architecture of the root: every
 # arm64 version of the site, the newest the candidate.
@@ -182,19 +182,19 @@ arm64_index() {
     wanted=$(site_versions arm64)
     arm64=$(in_root apt-cache show catalogo-cd:arm64 2>&1 | sed -n 's/^Version: //p' | oldest_first || true)
     candidate=$(in_root apt-cache policy catalogo-cd:arm64 | sed -n 's/^ *Candidate: //p')
+    in_root dpkg --remove-architecture arm64
     if [ -n "$wanted" ] && [ "$arm64" = "$wanted" ] && [ "$candidate" = "$(newest <<<"$wanted")" ]; then
         echo "$1: catalogo-cd:arm64 at ${arm64//$'\n'/ }, the candidate $candidate"
     else
         fail "apt finds catalogo-cd:arm64 at [${arm64//$'\n'/ }], its candidate [$candidate]; the site's" \
             "are [${wanted//$'\n'/ }], the newest the candidate"
     fi
-    in_root dpkg --remove-architecture arm64
 }
 upgraded() {
     both_at "$next_version" "$1"
     [ "$(installed_version catalogo-cd-archive-keyring)" = "$next_version" ] ||
         fail "$1 left catalogo-cd-archive-keyring at $(installed_version catalogo-cd-archive-keyring), not $next_version"
-    passed "$1: $next_version, the keyring package too; the transcripts pass"
+    echo "$1: $next_version, the keyring package too; the transcripts pass"
 }
 # The earlier versions stay in the repository: apt lists each of the site's
 # and the next, from the repository (priority 500), and installs the
@@ -209,7 +209,7 @@ back_again() {
     [ "$(installed_version catalogo-cd)" = "$version" ] ||
         fail "apt installed catalogo-cd $(installed_version catalogo-cd), not $version again"
     transcripts "$version"
-    passed "$1: $version, apt-cache policy listing ${listed//$'\n'/ }; the transcripts pass"
+    echo "$1: $version, apt-cache policy listing ${listed//$'\n'/ }; the transcripts pass"
 }
 # A client that read the published InRelease just before the upload fetches
 # the indices it names, which the next site keeps under by-hash/.
@@ -218,19 +218,18 @@ racing_site() {
 }
 by_hash() {
     local candidate
-    if apt_ok update; then
-        candidate=$(in_root apt-cache policy catalogo-cd | sed -n 's/^ *Candidate: //p')
-        [ "$candidate" = "$version" ] ||
-            fail "with the published InRelease, apt's candidate is [$candidate], not $version"
-    fi
-    passed "$1: it fetches its indices by hash from the next site"
+    apt_ok update
+    candidate=$(in_root apt-cache policy catalogo-cd | sed -n 's/^ *Candidate: //p')
+    [ "$candidate" = "$version" ] ||
+        fail "with the published InRelease, apt's candidate is [$candidate], not $version"
+    echo "$1: it fetches its indices by hash from the next site"
 }
 # dpkg knows catalogo-cd no more. That a purge leaves no file behind is
 # piuparts' to check, in the deb tree's tests.
 removed() {
     [ -z "$(in_root dpkg-query -W -f '${db:Status-Status}' catalogo-cd 2>/dev/null | grep -v not-installed)" ] ||
         fail "dpkg still knows catalogo-cd after apt purge"
-    passed "$1: dpkg knows catalogo-cd no more"
+    echo "$1: dpkg knows catalogo-cd no more"
 }
 # The source package, fetched and built with the page's commands, in a
 # folder that apt's own user may write to as a user's home is, with
@@ -238,7 +237,7 @@ removed() {
 # build's tests use: on the Debian release that the release is built on,
 # the program it builds is the released one, byte for byte.
 from_source() {
-    local built released
+    local built released commands=0
     if [ "$suite" != "$(python3 "$source_tree/release/manifest.py" debian --builds)" ]; then
         echo "$1: walked on the Debian release the release is built on"
         return
@@ -249,9 +248,12 @@ from_source() {
     apt_ok update
     mkdir -p "$root/tmp/source"
     chmod 1777 "$root/tmp/source"
-    run_commands "$(commands apt-from-source | sed '/./s|^|cd /tmp/source \&\& |')" || true
+    run_commands "$(commands apt-from-source | sed '/./s|^|cd /tmp/source \&\& |')" || commands=$?
     umount "$root/dev/pts" "$root/proc"
     : >"$root/etc/apt/sources.list"
+    apt_ok update
+    # run_commands said which of them failed.
+    [ "$commands" = 0 ] || return "$commands"
     built=$root/tmp/source/catalogo-cd_${version}_amd64.deb
     released=$site/downloads/$version/catalogo-cd_${version}_amd64.deb
     if [ ! -f "$built" ]; then
@@ -260,9 +262,8 @@ from_source() {
         <(dpkg-deb --fsys-tarfile "$released" | tar -xOf - ./usr/bin/catalogo-cd); then
         fail "the program built from the source package differs from the released one"
     else
-        passed "$1: apt-get source and dpkg-buildpackage built the released program, byte for byte"
+        echo "$1: apt-get source and dpkg-buildpackage built the released program, byte for byte"
     fi
-    apt_ok update
 }
 steps=(
     # the user...                                      served       runs                          and then

@@ -259,7 +259,7 @@ set_up() {
     for page in $pages; do
         [ -f "$root$page" ] || fail "no man page $page in the root"
     done
-    passed "$1: $version, the keys imported as ${keys[*]}; rpm -V clean, the transcripts pass," \
+    echo "$1: $version, the keys imported as ${keys[*]}; rpm -V clean, the transcripts pass," \
         "the man pages ${pages//$'\n'/ }"
 }
 upgraded() {
@@ -270,7 +270,7 @@ upgraded() {
     release=$(rpm_root -q "$name-release" 2>&1 || true)
     [ "$release" = "$name-release-$next_version-1.noarch" ] ||
         fail "after $1, rpm -q says [$release], not $name-release-$next_version-1.noarch"
-    passed "$1: rpm -q says $(installed), the release package too; rpm -V clean, the transcripts pass"
+    echo "$1: rpm -q says $(installed), the release package too; rpm -V clean, the transcripts pass"
 }
 # The earlier versions stay in the repository: dnf lists each of the site's
 # and the next, of both architectures.
@@ -286,7 +286,7 @@ listed() {
 }
 downgraded() {
     installed_as "$package" "$version" "$1"
-    passed "$1: rpm -q says $(installed); rpm -V clean, the transcripts pass"
+    echo "$1: rpm -q says $(installed); rpm -V clean, the transcripts pass"
 }
 removed() {
     [ "$(installed)" = "package $name is not installed" ] || fail "after $1, rpm -q says [$(installed)]"
@@ -294,7 +294,7 @@ removed() {
         cat "$scratch/remove.diff"
         fail "the root differs from before the install after the page's removal"
     fi
-    passed "$1: the root is as before"
+    echo "$1: the root is as before"
 }
 # A client that read the published repomd.xml just before the upload finds
 # the metadata it names in the next site.
@@ -304,7 +304,7 @@ racing_site() {
 by_its_name() {
     installed_as "$package" "$version" "$1"
     dnf_ok -y remove "$name"
-    passed "$1: $version installs by its name from the metadata the published repomd.xml names"
+    echo "$1: $version installs by its name from the metadata the published repomd.xml names"
 }
 steps=(
     # the user...                                       served       runs                                 and then

@@ -18,7 +18,7 @@ carried=$(mktemp -d)
 trap 'gpgconf --kill all; rm -rf "$GNUPGHOME" "$carried"' EXIT
 # A step that fails, making a key, says which.
 trap 'echo "FAILED: \"$BASH_COMMAND\" ended with status $?, line $LINENO"' ERR
-failed=0
+source "$(dirname "$0")/table.sh"
 
 # Makes a key named NAME (its user ID), made DAY days after 2000-01-01,
 # signing with its primary key until EXPIRY, or with a subkey until
@@ -64,7 +64,7 @@ carry() {
 
 cases=(
     # keys in force                 signs (oldest first), or refused saying
-    ''                              ''
+    none                            ''
     "$lasting"                      "$lasting"
     "$forever"                      "$forever"
     "$forever $lasting"             "$lasting $forever"
@@ -76,10 +76,12 @@ cases=(
     "$subkey_soon"                  "refused: The key $subkey_soon expires on $in_30_days"
     misnamed                        "refused: not the one its name gives"
 )
-while [ ${#cases[@]} -ge 2 ]; do
-    in_force=${cases[0]} outcome=${cases[1]}
-    cases=("${cases[@]:2}")
-    if [ "$in_force" = misnamed ]; then
+# A case: the keys in force, and what keys.sh must answer.
+tried() {
+    local in_force=$1 outcome=$2 output result
+    if [ "$in_force" = none ]; then
+        carry
+    elif [ "$in_force" = misnamed ]; then
         # The key of one fingerprint in the file of another.
         carry "$lasting" && mv "$carried/$lasting.asc" "$carried/$forever.asc"
     else
@@ -92,10 +94,10 @@ while [ ${#cases[@]} -ge 2 ]; do
         result="refused: $(tr '\n' ' ' <<<"$output")"
     fi
     if [[ $outcome == refused:* && $result == refused:*"${outcome#refused: }"* ]] || [ "$result" = "$outcome" ]; then
-        echo "keys in force [${in_force}]: ${result:-unsigned}"
+        echo "${result:-unsigned}"
     else
-        echo "FAILED: keys in force [${in_force}]: [$result], not [$outcome]"
-        failed=1
+        fail "[$result], not [$outcome]"
     fi
-done
+}
+table 2 1 tried "${cases[@]}"
 exit "$failed"

@@ -19,7 +19,7 @@ GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
 export GNUPGHOME
 trap 'gpgconf --kill all; rm -rf "$GNUPGHOME"' EXIT
 unset CATALOGO_PUBLIC_KEYS CATALOGO_PUBLISHED
-failed=0
+source "$(dirname "$0")/table.sh"
 
 # A fixture whose changelog's top entry is dated DATE; then the case's
 # function, in it.
@@ -62,29 +62,26 @@ cases=(
     'now'              signed_by_host  'signed by root <root@host>, not by'
     'now'              keyed           'which CATALOGO_PUBLISHED names'
 )
-while [ ${#cases[@]} -ge 3 ]; do
-    date=${cases[0]} make=${cases[1]} refusal=${cases[2]}
-    cases=("${cases[@]:3}")
-    what="a tree $make, dated $date"
+# A case: the tree dated DATE, made so by MAKE, and what the release says.
+tried() {
+    local date=$1 make=$2 refusal=$3 log
     fixture "$date"
     "$make"
     make -C release build >"$scratch/log" 2>&1 || true
     log=$(tr -s ' \n' ' ' <"$scratch/log")
     if [ -e build/default ] && [ "$refusal" != - ]; then
-        echo "FAILED: $what: the release built before refusing"
-        failed=1
+        fail "the release built before refusing"
     elif [ "$refusal" = - ] && ! grep -q 'cmake --preset default' <<<"$log"; then
         cat "$scratch/log"
-        echo "FAILED: $what: refused"
-        failed=1
+        fail "refused"
     elif [ "$refusal" != - ] && ! grep -q "$refusal" <<<"$log"; then
         cat "$scratch/log"
-        echo "FAILED: $what: not refused saying: $refusal"
-        failed=1
+        fail "not refused saying: $refusal"
     elif [ "$refusal" = - ]; then
-        echo "not refused: $what"
+        echo "not refused"
     else
-        echo "refused: $what, saying: $refusal"
+        echo "refused, saying: $refusal"
     fi
-done
-exit $failed
+}
+table 3 2 tried "${cases[@]}"
+exit "$failed"

@@ -15,7 +15,7 @@ site=$1 dist=$2 version=$3 epoch=$4 published=$5 scratch=$6
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch"
 mkdir -p "$scratch"
-# fail, flip_byte and publish, the repositories' tests' own.
+# table, fail, flip_byte and publish, the repositories' tests' own.
 source "$here/repository-common.sh"
 
 # The dist/ of a case, as FUNCTION leaves a copy of DIST.
@@ -37,16 +37,10 @@ kept() {
     done
 }
 
-cases=(
-    # DIST...                                 on top of     made by                  refused saying (- accepted: compared)
-    'the same'                                "$published"  same                     whole
-    'the same'                                "$site"       same                     kept
-    'with a .deb changed'                     "$site"       deb_changed              "Version $version is published already, with other files"
-    'with an RPM changed behind SHA256SUMS'   "$site"       rpm_changed_behind_sums  "catalogo-cd-$version-1.x86_64.rpm is published already, with other bytes"
-)
-while [ ${#cases[@]} -ge 4 ]; do
-    what=${cases[0]} base=${cases[1]} make=${cases[2]} outcome=${cases[3]}
-    cases=("${cases[@]:4}")
+# A case: what DIST is, the site it is published on top of, the function
+# that makes its dist/, and what must follow.
+republished() {
+    local what=$1 base=$2 make=$3 outcome=$4 on
     case $base in
     "$site") on="on top of the site" ;;
     -) on="on no site" ;;
@@ -69,5 +63,13 @@ while [ ${#cases[@]} -ge 4 ]; do
     else
         echo "refused $on, the release $what: $(head -n 1 "$scratch/log")"
     fi
-done
-exit $failed
+}
+cases=(
+    # DIST...                                 on top of     made by                  refused saying (- accepted: compared)
+    'the same'                                "$published"  same                     whole
+    'the same'                                "$site"       same                     kept
+    'with a .deb changed'                     "$site"       deb_changed              "Version $version is published already, with other files"
+    'with an RPM changed behind SHA256SUMS'   "$site"       rpm_changed_behind_sums  "catalogo-cd-$version-1.x86_64.rpm is published already, with other bytes"
+)
+table 4 2 republished "${cases[@]}"
+exit "$failed"

@@ -158,17 +158,17 @@ set_up() {
         grep -qF "$key" <<<"$output" || fail "gpg --show-keys does not show the release's key $key: $output"
     done
     both_at "$version" "$1"
-    passed "$1: $version, the keys ${keys[*]}; rpm -V clean, the transcripts pass"
+    echo "$1: $version, the keys ${keys[*]}; rpm -V clean, the transcripts pass"
 }
 updated() {
     both_at "$next_version" "$1"
-    passed "$1: $next_version, the release package too; rpm -V clean, the transcripts pass"
+    echo "$1: $next_version, the release package too; rpm -V clean, the transcripts pass"
 }
 removed() {
     [ "$(installed "$name")" = "package $name is not installed" ] ||
         fail "after $1, rpm -q says [$(installed "$name")]"
     if diff -u <(echo "$before") <(snapshot) >"$scratch/remove.diff"; then
-        passed "$1: the root is as before"
+        echo "$1: the root is as before"
     else
         cat "$scratch/remove.diff"
         fail "the root differs from before the install after the page's removal"

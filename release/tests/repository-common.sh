@@ -1,26 +1,14 @@
 # What the repositories' user-path tests share, sourced by them once they
-# set here, scratch and root: the failures' count, the transcripts against
-# the installed program, the site served at its address from this machine,
-# the sites it serves and the page's commands, the order of versions, the
-# faulty copies of a site and the loop that tries them, another signing
-# key, and the loop that tries a key rotation's table. A test defines
+# set here, scratch and root: the runner of their tables (table.sh), the
+# transcripts against the installed program, the site served at its address
+# from this machine, the sites it serves and the page's commands, the order
+# of versions, the faulty copies of a site and the table that tries them,
+# another signing key, and the table of a key rotation. A test defines
 # forget, which clears what its package manager kept of the repository it
 # was last served, as_user, which runs a line of the page's commands as its
 # user does (run_commands), attempt (check_refusals says what), and
 # hold_only and refresh (check_rotation says what).
-failed=0 failures=0 mark=0
-
-fail() {
-    echo "FAILED: $*"
-    failed=1
-    failures=$((failures + 1))
-}
-
-# A step's line, printed when nothing failed since the last one.
-passed() {
-    if [ "$failures" = "$mark" ]; then echo "$*"; fi
-    mark=$failures
-}
+source "$here/table.sh"
 
 # The program installed in the root, VERSION, runs the transcripts.
 transcripts() {
@@ -102,56 +90,55 @@ if ((${#keys[@]} > 0)); then old_key=${keys[0]} new_key=${keys[-1]}; fi
 
 # Tries each row of a key rotation's table: RECOVER, the README's block of
 # commands for a user who missed the rotation, then the table's cells, rows
-# of four: the key that the client holds alone (old or new); the keys that
-# sign the site it meets (both: the release's, made during the rotation;
-# new: the same signed by the new key alone, as the release after the old
-# key's removal is; old: by the old key alone, which a client that holds
-# the new key alone must refuse); what must follow when it refreshes the
-# repository (the test's refresh): accepted, or the pattern (grep -E) of
+# of four (rotated): the key that the client holds alone (old or new); the
+# keys that sign the site it meets (both: the release's, made during the
+# rotation; new: the same signed by the new key alone, as the release after
+# the old key's removal is; old: by the old key alone, which a client that
+# holds the new key alone must refuse); what must follow when it refreshes
+# the repository (the test's refresh): accepted, or the pattern (grep -E) of
 # the refusal; and then, recovered where RECOVER must bring the repository
 # back, or -. The test's hold_only makes the client hold one key, as one
 # that set the repository up before that key was added, or after the other
 # was removed, does.
 check_rotation() {
-    local recover=$1 holding signers outcome then key said
+    # The rows read it.
+    local recover=$1
     shift
     if [ "$old_key" = "$new_key" ]; then
         echo "the rotation's rows are not walked: the release is signed by one key"
         return
     fi
-    while [ $# -ge 4 ]; do
-        holding=$1 signers=$2 outcome=$3 then=$4
-        shift 4
-        variant
-        case $signers in
-        both) ;;
-        old | new) key=${signers}_key && bash "$publish" sign "$scratch/variant" "${!key}" ;;
-        *) fail "check_rotation: the site is signed by both, old or new, not $signers" && continue ;;
-        esac
-        key=${holding}_key
-        hold_only "${!key}"
-        said=refused
-        if refresh >"$scratch/refresh.log" 2>&1; then said=accepted; fi
-        if [ "$outcome" = accepted ] && [ "$said" = accepted ]; then
-            echo "the rotation, signed by $signers: a client holding the $holding key alone is accepted"
-        elif [ "$outcome" != accepted ] && [ "$said" = refused ] && grep -qE -- "$outcome" "$scratch/refresh.log"; then
-            echo "the rotation, signed by $signers: a client holding the $holding key alone is refused:" \
-                "$(grep -m1 -E -- "$outcome" "$scratch/refresh.log")"
+    table 4 2 rotated "$@"
+}
+rotated() {
+    local holding=$1 signers=$2 outcome=$3 then=$4 key said
+    variant
+    case $signers in
+    both) ;;
+    old | new) key=${signers}_key && bash "$publish" sign "$scratch/variant" "${!key}" ;;
+    *) fail "check_rotation: the site is signed by both, old or new, not $signers" ;;
+    esac
+    key=${holding}_key
+    hold_only "${!key}"
+    said=refused
+    if refresh >"$scratch/refresh.log" 2>&1; then said=accepted; fi
+    if [ "$outcome" = accepted ] && [ "$said" = accepted ]; then
+        echo "the rotation, signed by $signers: a client holding the $holding key alone is accepted"
+    elif [ "$outcome" != accepted ] && [ "$said" = refused ] && grep -qE -- "$outcome" "$scratch/refresh.log"; then
+        echo "the rotation, signed by $signers: a client holding the $holding key alone is refused:" \
+            "$(grep -m1 -E -- "$outcome" "$scratch/refresh.log")"
+    else
+        cat "$scratch/refresh.log"
+        fail "the rotation, signed by $signers: a client holding the $holding key alone is $said, not $outcome"
+    fi
+    if [ "$then" = recovered ]; then
+        if run_commands "$(commands "$recover")" && refresh >"$scratch/refresh.log" 2>&1; then
+            echo "  and the README's commands for a rotation missed recover it"
         else
             cat "$scratch/refresh.log"
-            fail "the rotation, signed by $signers: a client holding the $holding key alone is $said, not $outcome"
-            continue
+            fail "the rotation, signed by $signers: the README's commands do not recover a client holding the $holding key alone"
         fi
-        if [ "$then" = recovered ]; then
-            if run_commands "$(commands "$recover")" && refresh >"$scratch/refresh.log" 2>&1; then
-                echo "  and the README's commands for a rotation missed recover it"
-            else
-                cat "$scratch/refresh.log"
-                fail "the rotation, signed by $signers: the README's commands do not recover a client holding the $holding key alone"
-            fi
-        fi
-    done
-    [ $# = 0 ] || fail "check_rotation: a row of the table lacks a cell: $*"
+    fi
 }
 
 # A command whose warnings are shown only if it fails: gpg, signing with a
@@ -202,28 +189,26 @@ commands() {
     esac
 }
 
-# Walks a table of the steps a user takes, given as its cells, rows of four:
-# what the user does; the site the server gives them then (published, next,
-# the name of a function that serves one, or - for the one it gives
-# already); the README's named block of commands they run (run_commands;
-# NAME, or NAME:PATTERN as commands takes it, or -); and the test's function that
-# checks what must follow (given what the user did; or -). A step whose
-# commands fail is checked no further.
+# Walks a table of the steps a user takes, given as its cells, rows of four
+# (walked): what the user does; the site the server gives them then
+# (published, next, the name of a function that serves one, or - for the one
+# it gives already); the README's named block of commands they run
+# (run_commands; NAME, or NAME:PATTERN as commands takes it, or -); and the
+# test's function that checks what must follow (given what the user did; or
+# -). A step whose commands fail is checked no further.
 walk() {
+    table 4 1 walked "$@"
+}
+walked() {
     # Names of their own: the checks see these, and may use site and the like.
-    local walk_step walk_site walk_block walk_check
-    while [ $# -ge 4 ]; do
-        walk_step=$1 walk_site=$2 walk_block=$3 walk_check=$4
-        shift 4
-        case $walk_site in
-        -) ;;
-        published | next) serve "${!walk_site}" ;;
-        *) "$walk_site" ;;
-        esac
-        if [ "$walk_block" != - ]; then run_commands "$(commands "$walk_block")" || continue; fi
-        if [ "$walk_check" != - ]; then "$walk_check" "$walk_step"; fi
-    done
-    [ $# = 0 ] || fail "walk: a row of the table lacks a cell: $*"
+    local walk_step=$1 walk_site=$2 walk_block=$3 walk_check=$4
+    case $walk_site in
+    -) ;;
+    published | next) serve "${!walk_site}" ;;
+    *) "$walk_site" ;;
+    esac
+    if [ "$walk_block" != - ]; then run_commands "$(commands "$walk_block")"; fi
+    if [ "$walk_check" != - ]; then "$walk_check" "$walk_step"; fi
 }
 
 # A copy of the published site, served in its place, for a fault to be made
@@ -261,32 +246,29 @@ flip_byte() {
     printf '\xff' | dd of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) conv=notrunc status=none
 }
 
-# Tries each fault of a table, given as its cells, rows of four: the
-# fault's name; the function that makes it in $scratch/variant, a copy of
-# the repository already served; what the user does there, the argument of
-# the test's attempt, which does it, printing what the package manager
+# Tries each fault of a table, given as its cells, rows of four (refused):
+# the fault's name; the function that makes it in $scratch/variant, a copy
+# of the repository already served; what the user does there, the argument
+# of the test's attempt, which does it, printing what the package manager
 # says, and fails where the package manager refuses; and the pattern
-# (grep -E) of what it must say. Each must be refused, for that reason.
-# The faults that sign with another key find its GnuPG home in gnupg, made
-# for the table and removed after it.
+# (grep -E) of what it must say. Each must be refused, for that reason. The
+# faults that sign with another key find its GnuPG home in gnupg, made for
+# the table and removed after it.
 check_refusals() {
-    local fault make step pattern
     gnupg=$(another_key)
-    while [ $# -ge 4 ]; do
-        fault=$1 make=$2 step=$3 pattern=$4
-        shift 4
-        variant
-        "$make"
-        if attempt "$step" >"$scratch/attempt.log" 2>&1 || ! grep -qE -- "$pattern" "$scratch/attempt.log"; then
-            cat "$scratch/attempt.log"
-            fail "the repository $fault was accepted, or refused not for: $pattern (attempt $step)"
-        else
-            echo "refused, the repository $fault: $(grep -m1 -E -- "$pattern" "$scratch/attempt.log")"
-        fi
-    done
-    [ $# = 0 ] || fail "check_refusals: a row of the table lacks a cell: $*"
+    table 4 1 refused "$@"
     GNUPGHOME=$gnupg gpgconf --kill all
     rm -rf "$gnupg"
+}
+refused() {
+    local fault=$1 make=$2 step=$3 pattern=$4
+    variant
+    "$make"
+    if attempt "$step" >"$scratch/attempt.log" 2>&1 || ! grep -qE -- "$pattern" "$scratch/attempt.log"; then
+        cat "$scratch/attempt.log"
+        fail "the repository $fault was accepted, or refused not for: $pattern (attempt $step)"
+    fi
+    echo "refused, the repository $fault: $(grep -m1 -E -- "$pattern" "$scratch/attempt.log")"
 }
 
 # Faults of the RPM repository, which the dnf and zypper walks share, made
