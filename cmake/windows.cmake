@@ -3,15 +3,18 @@
 # ZIP with the read-me and the licence, and in an installer made of the ZIP's
 # files once CPack has made it (cpack-post-build.cmake, make-msi.cmake).
 
-find_program(CATALOGO_PYTHON python3)
 find_program(CATALOGO_WIXL wixl)
 find_program(CATALOGO_MSIBUILD msibuild)
 find_program(CATALOGO_FAKETIME faketime)
-if(NOT CATALOGO_PYTHON OR NOT CATALOGO_WIXL OR NOT CATALOGO_MSIBUILD OR NOT CATALOGO_FAKETIME)
-  set(hint "Debian packages python3, wixl, msitools and faketime")
-  message(FATAL_ERROR "The Windows package needs python3 (the icon), wixl, msibuild and faketime "
-    "(the installer): install the ${hint}.")
+find_program(CATALOGO_FAKEROOT fakeroot)
+if(NOT CATALOGO_WIXL OR NOT CATALOGO_MSIBUILD OR NOT CATALOGO_FAKETIME OR NOT CATALOGO_FAKEROOT)
+  set(hint "Debian packages wixl, msitools, faketime and fakeroot")
+  message(FATAL_ERROR "The Windows package needs wixl, msibuild and faketime (the installer) "
+    "and fakeroot (the ZIP): install the ${hint}.")
 endif()
+# A ZIP records the owner of each entry (its Unix extra field): under
+# fakeroot every entry is root's, whoever builds.
+set(CATALOGO_CPACK_LAUNCHER ${CATALOGO_FAKEROOT})
 
 # One file that runs on any Windows.
 target_link_options(catalogo-runtime INTERFACE -static)
@@ -20,12 +23,8 @@ target_link_options(catalogo-runtime INTERFACE -static)
 enable_language(RC)
 set(CATALOGO_MANIFEST "${PROJECT_BINARY_DIR}/catalogo-cd.manifest")
 configure_file(packaging/windows/catalogo-cd.manifest.in "${CATALOGO_MANIFEST}" @ONLY)
-# The icon is drawn by a script of the project's own at build time.
-set(CATALOGO_ICON "${PROJECT_BINARY_DIR}/catalogo-cd.ico")
-add_custom_command(OUTPUT "${CATALOGO_ICON}"
-  COMMAND ${CATALOGO_PYTHON} "${PROJECT_SOURCE_DIR}/packaging/windows/make-icon.py" "${CATALOGO_ICON}"
-  DEPENDS packaging/windows/make-icon.py
-  VERBATIM)
+# The icon, a compact disc at 16, 32, 48 and 256 pixels.
+set(CATALOGO_ICON "${PROJECT_SOURCE_DIR}/packaging/windows/catalogo-cd.ico")
 configure_file(packaging/windows/catalogo-cd.rc.in catalogo-cd.rc @ONLY)
 set_source_files_properties("${PROJECT_BINARY_DIR}/catalogo-cd.rc" PROPERTIES
   OBJECT_DEPENDS "${CATALOGO_ICON}")
