@@ -178,9 +178,10 @@ function(stage_build)
       string(JSON package GET "${facts}" packages ${index})
       file(COPY "${package}" DESTINATION "${dist}")
     endforeach()
-    # The link map, and a .deb's build log, beside the facts that name them.
-    foreach(key IN ITEMS linkMap buildLog)
-      string(JSON file GET "${facts}" ${key})
+    # The link map, of a tree that links its program itself, beside the
+    # facts that name it (KEY-NOTFOUND where there is none).
+    foreach(key IN ITEMS linkMap)
+      string(JSON file ERROR_VARIABLE missing GET "${facts}" ${key})
       if(file)
         file(COPY "${file}" DESTINATION "${trees}/${preset}")
         get_filename_component(file_name "${file}" NAME)

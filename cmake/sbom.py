@@ -2,17 +2,18 @@
 """Writes the release's software bill of materials, SPDX 2.3 in JSON: each
 file of the release with its SHA-256; the program in each package (but
 the keyring and release packages, made of the source's files, which hold
-none); each
-Debian package linked statically into that program, read from its tree's
-linker map, with the Debian source package it is built from; the Debian
-packages a .deb's program runs with, from its Depends; the tools that built
-it. A tree's facts (name, version, vendor, date, preset, its packages, the
-program's path in them, the map, the tools, and for a .deb the log of its
-build) are those its build wrote in its release-facts.json. A .deb's program
-is built in a root of its own, not on this machine: the versions of what
-built it and of what it links in are those that root held, as the build's
-log lists them, which its .buildinfo agrees with. The creation time is the
-changelog's date, so that a rebuild gives the same bytes.
+none); each Debian package linked statically into that program, with the
+Debian source package it is built from; the Debian packages a .deb's
+program runs with, from its Depends; the tools that built it. A tree's
+facts (name, version, vendor, date, preset, its packages, the program's
+path in them, the tools, and where it linked the program itself, its
+linker map) are those its build wrote in its release-facts.json. A tree
+that links its program itself names what the map says it linked in, at
+this machine's versions. A .deb's program is built in a root of its own,
+not on this machine: what built it and what it links in are at the
+versions of that root, as its .buildinfo (Installed-Build-Depends) lists
+them. The creation time is the changelog's date, so that a rebuild gives
+the same bytes.
 
 usage: sbom.py DIST OUTPUT SOURCE-ARCHIVE FACTS...
 """
@@ -139,29 +140,60 @@ def runtime_packages(deb):
             for alternatives in PkgRelation.parse_relations(depends)]
 
 
-def root_versions(log):
-    """{package: version} of every package that a build's root held, as
-    sbuild's log of the build lists them ("Package versions: NAME_VERSION
-    ...")."""
-    with open(log, encoding="utf-8", errors="replace") as file:
-        for line in file:
-            if line.startswith("Package versions: "):
-                return dict(entry.split("_", 1) for entry in line.split()[2:])
-    sys.exit("%s lists no package versions of its build's root" % log)
+# What GCC links into every program from the root it builds in, beside the
+# libraries the program runs with: the C library's start files (libc6-dev)
+# and its own (libgcc-N-dev); a cross build's, their -ARCH-cross packages.
+START_FILES = re.compile(r"(libc6-dev|libgcc-[0-9]+-dev)(-[a-z0-9]+-cross)?")
 
 
-def as_held(record, held, log):
-    """RECORD, a package that this machine knows, at the version the build
-    root of LOG held, HELD: its source package's version is this machine's
-    where the two versions agree, and not known where they do not."""
+def buildinfo_versions(path):
+    """{package: version} of the Installed-Build-Depends of the .buildinfo PATH."""
+    from debian.deb822 import BuildInfo
+
+    with open(path, encoding="utf-8") as file:
+        relations = BuildInfo(file).relations["installed-build-depends"]
+    versions = {alternatives[0]["name"]: alternatives[0]["version"][1]
+                for alternatives in relations if alternatives[0]["version"]}
+    if not versions:
+        sys.exit("%s lists no Installed-Build-Depends" % path)
+    return versions
+
+
+def as_held(package, held, buildinfo):
+    """What this machine knows of PACKAGE, at the version the build root of
+    BUILDINFO held, HELD (None: this machine's own build): its source
+    package's version is this machine's where the two versions agree, and
+    not known where they do not."""
+    try:
+        record = third_party.package_record(package)
+    except subprocess.CalledProcessError:
+        sys.exit("%s is not installed here, to tell its source package" % package)
     if held is None:
         return record
     version = held.get(record["package"])
     if version is None:
-        sys.exit("the build root of %s held no %s" % (log, record["package"]))
+        sys.exit("%s names no %s" % (buildinfo, record["package"]))
     if version == record["version"]:
         return record
     return dict(record, version=version, sourceVersion=None)
+
+
+def start_files(held, buildinfo):
+    """A record of each package of HELD whose start files GCC linked in, with
+    its licence."""
+    records = []
+    for package in sorted(held):
+        if not START_FILES.fullmatch(package):
+            continue
+        record = as_held(package, held, buildinfo)
+        licence = third_party.licence_of(record["source"])
+        if licence is None:
+            sys.exit("%s (source package %s) is linked in, but its licence is not known"
+                     % (package, record["source"]))
+        records.append(dict(record, licence=licence[1]))
+    if not records:
+        sys.exit("%s names no package of the start files that GCC links in" % buildinfo)
+    return records
 
 
 def main():
@@ -213,8 +245,9 @@ def main():
     relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", source))
     for tree in trees:
         preset = tree["preset"]
-        log = tree.get("buildLog")
-        held = root_versions(log) if log else None
+        # A .deb's record of the root it was built in.
+        buildinfo = next((made for made in tree["packages"] if made.endswith(".buildinfo")), None)
+        held = buildinfo_versions(buildinfo) if buildinfo else None
         program = add({
             "SPDXID": spdx_id("Program", preset),
             "name": name,
@@ -280,13 +313,15 @@ def main():
                         library, None, architecture, primaryPackagePurpose="LIBRARY",
                         comment="The .deb's Depends: %s." % constraint))
                     relationships.append((program, "DYNAMIC_LINK", runtime))
-        for record in third_party.components(tree["linkMap"]):
-            relationships.append((program, "STATIC_LINK", installed(as_held(record, held, log))))
+        linked = third_party.components(tree["linkMap"]) if held is None else \
+            start_files(held, buildinfo)
+        for record in linked:
+            relationships.append((program, "STATIC_LINK", installed(record)))
         for tool in tree["tools"]:
             package = third_party.owner(os.path.realpath(tool))
             if package is None:
                 sys.exit("no installed package ships the tool " + tool)
-            record = as_held(third_party.package_record(package), held, log)
+            record = as_held(package, held, buildinfo)
             tool_id = add(debian_package(record["package"], record["version"],
                                          record["architecture"]))
             relationships.append((tool_id, "BUILD_TOOL_OF", program))
