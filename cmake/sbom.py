@@ -143,20 +143,34 @@ def runtime_packages(deb):
 # What GCC links into every program from the root it builds in, beside the
 # libraries the program runs with: the C library's start files (libc6-dev)
 # and its own (libgcc-N-dev); a cross build's, their -ARCH-cross packages.
-START_FILES = re.compile(r"(libc6-dev|libgcc-[0-9]+-dev)(-[a-z0-9]+-cross)?")
+START_FILES = r"(libc6-dev|libgcc-[0-9]+-dev)"
 
 
 def buildinfo_versions(path):
-    """{package: version} of the Installed-Build-Depends of the .buildinfo PATH."""
+    """{package: version} of the Installed-Build-Depends of the .buildinfo
+    PATH, the architecture it was built on and the one built for."""
     from debian.deb822 import BuildInfo
 
     with open(path, encoding="utf-8") as file:
-        relations = BuildInfo(file).relations["installed-build-depends"]
+        buildinfo = BuildInfo(file)
     versions = {alternatives[0]["name"]: alternatives[0]["version"][1]
-                for alternatives in relations if alternatives[0]["version"]}
+                for alternatives in buildinfo.relations["installed-build-depends"]
+                if alternatives[0]["version"]}
     if not versions:
         sys.exit("%s lists no Installed-Build-Depends" % path)
-    return versions
+    built_for = [name for name in buildinfo["Architecture"].split() if name != "all"]
+    return versions, buildinfo["Build-Architecture"], built_for[0]
+
+
+def installed_as(package, architecture):
+    """PACKAGE as dpkg names the one installed here for ARCHITECTURE, or for
+    all."""
+    found = subprocess.run(["dpkg-query", "-W", "-f", "${binary:Package} ${Architecture}\n",
+                            package], capture_output=True, text=True).stdout.split()
+    for name, installed_architecture in zip(found[::2], found[1::2]):
+        if installed_architecture in (architecture, "all"):
+            return name
+    sys.exit("%s is not installed here, to tell its source package" % package)
 
 
 def as_held(package, held, buildinfo):
@@ -164,10 +178,7 @@ def as_held(package, held, buildinfo):
     BUILDINFO held, HELD (None: this machine's own build): its source
     package's version is this machine's where the two versions agree, and
     not known where they do not."""
-    try:
-        record = third_party.package_record(package)
-    except subprocess.CalledProcessError:
-        sys.exit("%s is not installed here, to tell its source package" % package)
+    record = third_party.package_record(package)
     if held is None:
         return record
     version = held.get(record["package"])
@@ -178,14 +189,17 @@ def as_held(package, held, buildinfo):
     return dict(record, version=version, sourceVersion=None)
 
 
-def start_files(held, buildinfo):
-    """A record of each package of HELD whose start files GCC linked in, with
-    its licence."""
+def start_files(held, architecture, built_for, buildinfo):
+    """A record of each package of HELD, a root of ARCHITECTURE that built
+    for BUILT_FOR, whose start files GCC linked in, with its licence."""
+    pattern = START_FILES
+    if built_for != architecture:
+        pattern += re.escape("-%s-cross" % built_for)
     records = []
     for package in sorted(held):
-        if not START_FILES.fullmatch(package):
+        if not re.fullmatch(pattern, package):
             continue
-        record = as_held(package, held, buildinfo)
+        record = as_held(installed_as(package, architecture), held, buildinfo)
         licence = third_party.licence_of(record["source"])
         if licence is None:
             sys.exit("%s (source package %s) is linked in, but its licence is not known"
@@ -247,7 +261,8 @@ def main():
         preset = tree["preset"]
         # A .deb's record of the root it was built in.
         buildinfo = next((made for made in tree["packages"] if made.endswith(".buildinfo")), None)
-        held = buildinfo_versions(buildinfo) if buildinfo else None
+        held, root_architecture, built_for = buildinfo_versions(buildinfo) if buildinfo else \
+            (None, None, None)
         program = add({
             "SPDXID": spdx_id("Program", preset),
             "name": name,
@@ -314,7 +329,7 @@ def main():
                         comment="The .deb's Depends: %s." % constraint))
                     relationships.append((program, "DYNAMIC_LINK", runtime))
         linked = third_party.components(tree["linkMap"]) if held is None else \
-            start_files(held, buildinfo)
+            start_files(held, root_architecture, built_for, buildinfo)
         for record in linked:
             relationships.append((program, "STATIC_LINK", installed(record)))
         for tool in tree["tools"]:
