@@ -34,7 +34,7 @@ if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_
     git -C "$source_dir" -c tar.umask=022 archive --prefix="$name-$version/" "${commit:-HEAD}"
 else
     tar -C "$source_dir" --exclude=./build --exclude=node_modules --exclude=__pycache__ \
-        --transform="s|^\\.|$name-$version|" --mode=u+rw,go-w,go+rX -cf - .
+        --transform="s|^\\.|$name-$version|S" --mode=u+rw,go-w,go+rX -cf - .
 fi | tar -xpf - -C "$work"
 if [ -n "$keys" ]; then
     rm -f "$tree"/packaging/keys/*.asc
