@@ -1,11 +1,12 @@
 # The Debian packages, built as Debian builds its own: debian/ makes them
 # with debhelper from the source package, which cmake/build-deb.sh makes of
-# this source tree and builds with sbuild, in a root of Debian's packages
-# alone, for this tree's architecture (cross-built where it is not this
-# machine's), as any user. The .deb, its debug symbols and the build's
+# this source tree's commit and builds with sbuild, in a root of Debian's
+# packages alone, for this tree's architecture (cross-built where it is not
+# this machine's), as any user. The .deb, its debug symbols and the build's
 # .buildinfo are this tree's packages; a native tree's, the source package
-# and the keyring package too. This tree's own program is the one
-# `cmake --install` installs, and its link map the bill of materials reads.
+# and the keyring package too. The tree builds no program of its own: the
+# .buildinfo and the .deb's Depends tell the bill of materials what built
+# the .deb's and what it runs with.
 
 find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
 find_program(CATALOGO_MMDEBSTRAP mmdebstrap)
@@ -44,13 +45,33 @@ if(NOT CMAKE_CROSSCOMPILING)
     catalogo_no_key(${PROJECT_NAME}-archive-keyring)
   endif()
 endif()
+# The native build runs the package's autopkgtest too, in a testbed of the
+# build's tarball, where the installed program can run, as a tree's tests
+# do. For root, util-linux 2.38's unshare --map-auto, which its backend
+# runs, takes the first line of /etc/subuid whose name is not a number (a
+# name reads as uid 0). CATALOGO_AUTOPKGTEST_SKIPPED says why it does not.
+set(CATALOGO_AUTOPKGTEST_SKIPPED)
+if(NOT CMAKE_CROSSCOMPILING AND (NOT DEFINED BUILD_TESTING OR BUILD_TESTING))
+  find_program(CATALOGO_AUTOPKGTEST autopkgtest)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(first_range)
+  if(uid STREQUAL "0" AND EXISTS /etc/subuid)
+    file(STRINGS /etc/subuid first_range LIMIT_COUNT 1)
+  endif()
+  if(NOT CATALOGO_AUTOPKGTEST)
+    set(hint "Debian package autopkgtest")
+    set(CATALOGO_AUTOPKGTEST_SKIPPED "autopkgtest not found (${hint})")
+  elseif(uid STREQUAL "0" AND NOT first_range MATCHES "^root:")
+    set(CATALOGO_AUTOPKGTEST_SKIPPED
+      "as root, autopkgtest's unshare backend needs root's range first in /etc/subuid and /etc/subgid")
+  else()
+    list(APPEND CATALOGO_MAIN_PACKAGE_OPTIONS --autopkgtest)
+  endif()
+endif()
 set(CATALOGO_PACKAGE_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/build-deb.sh" "${PROJECT_SOURCE_DIR}"
   ${CATALOGO_DEB_ARCHITECTURE} "${CATALOGO_BUILD_ROOTS}" "--keys=${CATALOGO_PUBLIC_KEYS}")
 set(CATALOGO_VERSION_OPTION --version=)
-# sbuild's log of the build, whose "Package versions" are what its root held:
-# the versions of the tools and libraries that made the .deb's program.
-set(CATALOGO_BUILD_LOG "${CATALOGO_PACKAGES_DIR}/debian/build.log")
-set(CATALOGO_PROGRAM usr/${CMAKE_INSTALL_BINDIR}/catalogo-cd)
+set(CATALOGO_PROGRAM usr/bin/catalogo-cd)
 # The source package holds the tree's files: they are what the packages
 # depend on, the build's tools aside.
 file(GLOB_RECURSE CATALOGO_PACKAGE_DEPENDS CONFIGURE_DEPENDS LIST_DIRECTORIES false

@@ -63,12 +63,19 @@ endfunction()
 # CATALOGO_PACKAGE_COMMAND and CATALOGO_VERSION_OPTION (below).
 set(CATALOGO_CPACK_LAUNCHER)
 set(CATALOGO_NOTICES)
-set(CATALOGO_BUILD_LOG)
 set(CATALOGO_PACKAGE_DEPENDS)
 set(CATALOGO_PACKAGE_COMMAND)
 set(CATALOGO_MAIN_PACKAGE_OPTIONS)
+set(CATALOGO_PRESET "" CACHE STRING
+  "The preset of this tree, which the release's facts and the notices (in the command that relinks the program) name")
 include(cmake/${CATALOGO_PACKAGE}.cmake)
-include(cmake/third-party.cmake)
+# What the program built here links in; a deb tree builds none.
+set(CATALOGO_LINK_MAP)
+set(program)
+if(TARGET catalogo-cd)
+  include(cmake/third-party.cmake)
+  set(program catalogo-cd)
+endif()
 
 # `CATALOGO_PACKAGE_COMMAND FOLDER` makes this tree's packages in FOLDER;
 # with `${CATALOGO_VERSION_OPTION}VERSION` before FOLDER, at that version.
@@ -94,16 +101,16 @@ endif()
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
 add_custom_command(OUTPUT ${files}
   COMMAND ${CATALOGO_PACKAGE_COMMAND} ${CATALOGO_MAIN_PACKAGE_OPTIONS} "${CATALOGO_PACKAGES_DIR}"
-  DEPENDS catalogo-cd ${docs} ${installed} ${CATALOGO_PACKAGE_DEPENDS}
+  DEPENDS ${program} ${docs} ${installed} ${CATALOGO_PACKAGE_DEPENDS}
   VERBATIM)
 add_custom_target(catalogo-package ALL DEPENDS ${files})
 message(STATUS "Packages: ${files}")
 
 # What the release and its bill of materials read of this tree, written
 # here alone: the version and its date, the project's address, the preset,
-# the packages, the program's path in them, the link map, the tools that
-# built it and, for a package built in a root of its own, the log that lists
-# what that root held (CATALOGO_BUILD_LOG).
+# the packages, the program's path in them, the tools that built it and,
+# where it was built here, its link map. A .deb's build records its own
+# (its .buildinfo and Depends, among the packages).
 # Every value a JSON string, or a list of them.
 function(catalogo_json out value)
   string(REPLACE "\\" "\\\\" value "${value}")
@@ -114,9 +121,13 @@ set(facts "{}")
 foreach(fact IN ITEMS
     "name;${PROJECT_NAME}" "version;${PROJECT_VERSION}" "vendor;${CATALOGO_VENDOR}"
     "sourceDateEpoch;${CATALOGO_SOURCE_DATE_EPOCH}" "url;${CATALOGO_URL}" "preset;${CATALOGO_PRESET}"
-    "program;${CATALOGO_PROGRAM}" "linkMap;${CATALOGO_LINK_MAP}" "buildLog;${CATALOGO_BUILD_LOG}"
+    "program;${CATALOGO_PROGRAM}" "linkMap;${CATALOGO_LINK_MAP}"
     "packages;${files}" "tools;${CMAKE_CXX_COMPILER};${CMAKE_LINKER};${CMAKE_COMMAND}")
   list(POP_FRONT fact key)
+  # A tree that links no program has no map.
+  if(key STREQUAL "linkMap" AND NOT fact)
+    continue()
+  endif()
   if(key MATCHES "^(packages|tools)$")
     set(values)
     foreach(value IN LISTS fact)

@@ -2,10 +2,9 @@
 # the linker writes a map of every file it pulls in (CATALOGO_LINK_MAP), and
 # third_party.py traces each to its Debian package. Where the package file
 # set CATALOGO_NOTICES, the notices that the package installs are made of
-# it; the release's bill of materials reads the map of every tree.
+# it; the release's bill of materials reads the map of every tree that
+# links its program itself.
 
-set(CATALOGO_PRESET "" CACHE STRING
-  "The preset of this tree, which the notices name in the command that relinks the program")
 find_program(CATALOGO_PYTHON python3)
 if(NOT CATALOGO_PYTHON)
   set(hint "Debian package python3")

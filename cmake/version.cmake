@@ -1,23 +1,11 @@
-# The version is typed once, in project(). The Debian changelog's top entry
-# must name the same one, and its date is the time stamp of every artifact,
-# as SOURCE_DATE_EPOCH is for Debian's own builds: the same commit then gives
-# the same bytes whenever it is built. Sets CATALOGO_SOURCE_DATE_EPOCH, empty
-# where dpkg-parsechangelog is missing (Debian package dpkg-dev), and
-# CATALOGO_RELEASE_DATE, that day as YYYY-MM-DD (today's without it).
+# The date of the Debian changelog's top entry, whose version project()
+# takes, is the time stamp of every artifact, as SOURCE_DATE_EPOCH is for
+# Debian's own builds: the same commit then gives the same bytes whenever it
+# is built. Sets CATALOGO_SOURCE_DATE_EPOCH, empty where dpkg-parsechangelog
+# is missing (Debian package dpkg-dev), and CATALOGO_RELEASE_DATE, that day
+# as YYYY-MM-DD (today's without it).
 
 set(changelog "${PROJECT_SOURCE_DIR}/debian/changelog")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${changelog}")
-
-file(STRINGS "${changelog}" top LIMIT_COUNT 1)
-if(NOT top MATCHES "^${PROJECT_NAME} \\(([^)]*)\\)")
-  message(FATAL_ERROR "debian/changelog does not start with an entry "
-    "\"${PROJECT_NAME} (VERSION) ...\".")
-endif()
-if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "project() says version ${PROJECT_VERSION}, but the top entry of "
-    "debian/changelog is ${CMAKE_MATCH_1}: add an entry for "
-    "${PROJECT_VERSION} at the top of the changelog, or correct project().")
-endif()
 
 find_program(CATALOGO_DPKG_PARSECHANGELOG dpkg-parsechangelog)
 set(CATALOGO_SOURCE_DATE_EPOCH "")

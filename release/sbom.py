@@ -2,17 +2,18 @@
 """Writes the release's software bill of materials, SPDX 2.3 in JSON: each
 file of the release with its SHA-256; the program in each package (but
 the keyring and release packages, made of the source's files, which hold
-none); each
-Debian package linked statically into that program, read from its tree's
-linker map, with the Debian source package it is built from; the Debian
-packages a .deb's program runs with, from its Depends; the tools that built
-it. A tree's facts (name, version, vendor, date, preset, its packages, the
-program's path in them, the map, the tools, and for a .deb the log of its
-build) are those its build wrote in its release-facts.json. A .deb's program
-is built in a root of its own, not on this machine: the versions of what
-built it and of what it links in are those that root held, as the build's
-log lists them, which its .buildinfo agrees with. The creation time is the
-changelog's date, so that a rebuild gives the same bytes.
+none); each Debian package linked statically into that program, with the
+Debian source package it is built from; the Debian packages a .deb's
+program runs with, from its Depends; the tools that built it. A tree's
+facts (name, version, vendor, date, preset, its packages, the program's
+path in them, the tools, and where it linked the program itself, its
+linker map) are those its build wrote in its release-facts.json. A tree
+that links its program itself names what the map says it linked in, at
+this machine's versions. A .deb's program is built in a root of its own,
+not on this machine: what built it and what it links in are at the
+versions of that root, as its .buildinfo (Installed-Build-Depends) lists
+them. The creation time is the changelog's date, so that a rebuild gives
+the same bytes.
 
 usage: sbom.py DIST OUTPUT SOURCE-ARCHIVE FACTS...
 """
@@ -140,29 +141,74 @@ def runtime_packages(deb):
             for alternatives in PkgRelation.parse_relations(depends)]
 
 
-def root_versions(log):
-    """{package: version} of every package that a build's root held, as
-    sbuild's log of the build lists them ("Package versions: NAME_VERSION
-    ...")."""
-    with open(log, encoding="utf-8", errors="replace") as file:
-        for line in file:
-            if line.startswith("Package versions: "):
-                return dict(entry.split("_", 1) for entry in line.split()[2:])
-    sys.exit("%s lists no package versions of its build's root" % log)
+# What GCC links into every program from the root it builds in, beside the
+# libraries the program runs with: the C library's start files (libc6-dev)
+# and its own (libgcc-N-dev); a cross build's, their -ARCH-cross packages.
+START_FILES = r"(libc6-dev|libgcc-[0-9]+-dev)"
 
 
-def as_held(record, held, log):
-    """RECORD, a package that this machine knows, at the version the build
-    root of LOG held, HELD: its source package's version is this machine's
-    where the two versions agree, and not known where they do not."""
+def buildinfo_versions(path):
+    """{package: version} of the Installed-Build-Depends of the .buildinfo
+    PATH, the architecture it was built on and the one built for."""
+    from debian.deb822 import BuildInfo
+
+    with open(path, encoding="utf-8") as file:
+        buildinfo = BuildInfo(file)
+    versions = {alternatives[0]["name"]: alternatives[0]["version"][1]
+                for alternatives in buildinfo.relations["installed-build-depends"]
+                if alternatives[0]["version"]}
+    if not versions:
+        sys.exit("%s lists no Installed-Build-Depends" % path)
+    built_for = [name for name in buildinfo["Architecture"].split() if name != "all"]
+    return versions, buildinfo["Build-Architecture"], built_for[0]
+
+
+def installed_as(package, architecture):
+    """PACKAGE as dpkg names the one installed here for ARCHITECTURE, or for
+    all."""
+    found = subprocess.run(["dpkg-query", "-W", "-f", "${binary:Package} ${Architecture}\n",
+                            package], capture_output=True, text=True).stdout.split()
+    for name, installed_architecture in zip(found[::2], found[1::2]):
+        if installed_architecture in (architecture, "all"):
+            return name
+    sys.exit("%s is not installed here, to tell its source package" % package)
+
+
+def as_held(package, held, buildinfo):
+    """What this machine knows of PACKAGE, at the version the build root of
+    BUILDINFO held, HELD (None: this machine's own build): its source
+    package's version is this machine's where the two versions agree, and
+    not known where they do not."""
+    record = third_party.package_record(package)
     if held is None:
         return record
     version = held.get(record["package"])
     if version is None:
-        sys.exit("the build root of %s held no %s" % (log, record["package"]))
+        sys.exit("%s names no %s" % (buildinfo, record["package"]))
     if version == record["version"]:
         return record
     return dict(record, version=version, sourceVersion=None)
+
+
+def start_files(held, architecture, built_for, buildinfo):
+    """A record of each package of HELD, a root of ARCHITECTURE that built
+    for BUILT_FOR, whose start files GCC linked in, with its licence."""
+    pattern = START_FILES
+    if built_for != architecture:
+        pattern += re.escape("-%s-cross" % built_for)
+    records = []
+    for package in sorted(held):
+        if not re.fullmatch(pattern, package):
+            continue
+        record = as_held(installed_as(package, architecture), held, buildinfo)
+        licence = third_party.licence_of(record["source"])
+        if licence is None:
+            sys.exit("%s (source package %s) is linked in, but its licence is not known"
+                     % (package, record["source"]))
+        records.append(dict(record, licence=licence[1]))
+    if not records:
+        sys.exit("%s names no package of the start files that GCC links in" % buildinfo)
+    return records
 
 
 def main():
@@ -214,8 +260,10 @@ def main():
     relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", source))
     for tree in trees:
         preset = tree["preset"]
-        log = tree.get("buildLog")
-        held = root_versions(log) if log else None
+        # A .deb's record of the root it was built in.
+        buildinfo = next((made for made in tree["packages"] if made.endswith(".buildinfo")), None)
+        held, root_architecture, built_for = buildinfo_versions(buildinfo) if buildinfo else \
+            (None, None, None)
         program = add({
             "SPDXID": spdx_id("Program", preset),
             "name": name,
@@ -281,13 +329,15 @@ def main():
                         library, None, architecture, primaryPackagePurpose="LIBRARY",
                         comment="The .deb's Depends: %s." % constraint))
                     relationships.append((program, "DYNAMIC_LINK", runtime))
-        for record in third_party.components(tree["linkMap"]):
-            relationships.append((program, "STATIC_LINK", installed(as_held(record, held, log))))
+        linked = third_party.components(tree["linkMap"]) if held is None else \
+            start_files(held, root_architecture, built_for, buildinfo)
+        for record in linked:
+            relationships.append((program, "STATIC_LINK", installed(record)))
         for tool in tree["tools"]:
             package = third_party.owner(os.path.realpath(tool))
             if package is None:
                 sys.exit("no installed package ships the tool " + tool)
-            record = as_held(third_party.package_record(package), held, log)
+            record = as_held(package, held, buildinfo)
             tool_id = add(debian_package(record["package"], record["version"],
                                          record["architecture"]))
             relationships.append((tool_id, "BUILD_TOOL_OF", program))

@@ -11,8 +11,8 @@ Each program names what the release's manifest (release/manifest.json, its
 statically, each installed at the version named and built from the source
 package (a component of its own) that it is GENERATED_FROM, and the
 packages it runs with. A .deb's program was built in a root of its own:
-what its bill names it linked and built with is at the version that its
-.buildinfo (a METAFILE_OF it) gives, where that names the package.
+each package its bill names it linked and built with is one that its
+.buildinfo (a METAFILE_OF it) names among the root's, at that version.
 
 usage: check-sbom.py SBOM DIST
 """
@@ -187,23 +187,22 @@ def main():
                 fail("the source package %s has no purl with arch=source" % sources[0]["SPDXID"])
         installed = linked.installed
         if program["SPDXID"] in recorded:
-            # Built elsewhere: each tool and each package linked in at the
-            # version of the build's .buildinfo, where that names it.
+            # Built elsewhere: each tool and each package linked in is one of
+            # the build's .buildinfo, at its version there.
             buildinfo, versions = recorded[program["SPDXID"]]
             for tool in packages:
                 if program in related.get((tool.get("SPDXID"), "BUILD_TOOL_OF"), []) and \
-                        versions.get(tool["name"], tool.get("versionInfo")) != tool.get("versionInfo"):
+                        versions.get(tool["name"]) != tool.get("versionInfo"):
                     fail("%s names the tool %s %s, where %s has %s" % (
                         program["SPDXID"], tool["name"], tool.get("versionInfo"), buildinfo,
-                        versions[tool["name"]]))
+                        versions.get(tool["name"], "none")))
             by_name = {(record["package"], record["architecture"]): record for record in named}
 
             def installed(package, architecture, versions=versions, by_name=by_name):
                 record = by_name.get((package, architecture))
                 if record is None:
                     return linked.installed(package, architecture)
-                return (versions.get(package, record["version"]), record["source"],
-                        record["sourceVersion"])
+                return (versions.get(package), record["source"], record["sourceVersion"])
         linked.check_static(preset, named, lambda message, program=program: fail(
             "%s %s" % (program["SPDXID"], message)), installed=installed)
         runtime = sorted(package["name"] for package in

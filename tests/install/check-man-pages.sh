@@ -3,7 +3,7 @@
 # mandoc's lint or from groff's warnings fails the page.
 # usage: check-man-pages.sh PAGE...
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 for page in "$@"; do
     artifact=$page
     macros=-man
