@@ -151,8 +151,10 @@ both_at() {
 
 # What must follow each of the user's steps (walk, below), given what the
 # user did.
-keyring=catalogo-cd-archive-keyring_${version}_all.deb
-keyring_sum=$(sha256sum <"$site/downloads/$version/$keyring" | cut -d' ' -f1)
+# The page's commands fetch the newest keyring package, under its name of
+# no version, which is this version's.
+keyring=catalogo-cd-archive-keyring.deb
+keyring_sum=$(sha256sum <"$site/downloads/$version/catalogo-cd-archive-keyring_${version}_all.deb" | cut -d' ' -f1)
 # sha256sum shows the keyring package's SHA-256 and gpg its keys, which the
 # user compares with the page's.
 shown() {
