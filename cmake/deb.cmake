@@ -8,20 +8,13 @@
 # .buildinfo and the .deb's Depends tell the bill of materials what built
 # the .deb's and what it runs with.
 
-find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
 find_program(CATALOGO_MMDEBSTRAP mmdebstrap)
 find_program(CATALOGO_SBUILD sbuild)
-if(NOT CATALOGO_DPKG_ARCHITECTURE OR NOT CATALOGO_MMDEBSTRAP OR NOT CATALOGO_SBUILD)
-  set(hint "Debian packages dpkg-dev, mmdebstrap and sbuild")
+if(NOT CATALOGO_MMDEBSTRAP OR NOT CATALOGO_SBUILD)
+  set(hint "Debian packages mmdebstrap and sbuild")
   message(FATAL_ERROR "The .debs are built from the source package by sbuild, in a root that "
     "mmdebstrap makes: install the ${hint}.")
 endif()
-# Debian's name of the architecture built for, which a cross build is not on.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
-  OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CATALOGO_DPKG_ARCHITECTURE} --host-type ${target} --query DEB_HOST_ARCH
-  OUTPUT_VARIABLE CATALOGO_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
-  ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 # The tarballs of the build roots, one for each architecture and set of
 # build dependencies, are kept for every tree and the release's rebuild:

@@ -1,21 +1,13 @@
 # Builds the program the way Debian builds its own packages: the flags come
 # from dpkg-buildflags with every hardening feature on (stack protector,
 # _FORTIFY_SOURCE, full RELRO with immediate binding), for the architecture
-# built for. Sets CATALOGO_DEB_ARCHITECTURE, Debian's name of that
-# architecture, which a cross build is not on.
+# built for, CATALOGO_DEB_ARCHITECTURE (packaging.cmake).
 
-find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
 find_program(CATALOGO_DPKG_BUILDFLAGS dpkg-buildflags)
-if(NOT CATALOGO_DPKG_ARCHITECTURE OR NOT CATALOGO_DPKG_BUILDFLAGS)
+if(NOT CATALOGO_DPKG_BUILDFLAGS)
   set(hint "Debian package dpkg-dev")
-  message(FATAL_ERROR "The hardened builds take Debian's flags and architecture names from "
-    "dpkg-buildflags and dpkg-architecture: install the ${hint}.")
+  message(FATAL_ERROR "The hardened builds take Debian's flags from dpkg-buildflags: install the ${hint}.")
 endif()
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
-  OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CATALOGO_DPKG_ARCHITECTURE} --host-type ${target} --query DEB_HOST_ARCH
-  OUTPUT_VARIABLE CATALOGO_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
-  ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
   execute_process(

@@ -62,6 +62,20 @@ endfunction()
 # installs, if any. A package made without CPack sets its own
 # CATALOGO_PACKAGE_COMMAND and CATALOGO_VERSION_OPTION (below).
 set(CATALOGO_CPACK_LAUNCHER)
+# Debian's name of the architecture a Linux package is built for, which a
+# cross build is not on: the .debs' and the hardened flags'.
+if(NOT WIN32)
+  find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
+  if(NOT CATALOGO_DPKG_ARCHITECTURE)
+    message(FATAL_ERROR "The Linux packages take Debian's architecture names from "
+      "dpkg-architecture: install the Debian package dpkg-dev.")
+  endif()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+    OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${CATALOGO_DPKG_ARCHITECTURE} --host-type ${target} --query DEB_HOST_ARCH
+    OUTPUT_VARIABLE CATALOGO_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endif()
 set(CATALOGO_NOTICES)
 set(CATALOGO_PACKAGE_DEPENDS)
 set(CATALOGO_PACKAGE_COMMAND)
