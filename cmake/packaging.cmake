@@ -119,9 +119,13 @@ add_custom_command(OUTPUT ${files}
   VERBATIM)
 add_custom_target(catalogo-package ALL DEPENDS ${files})
 message(STATUS "Packages: ${files}")
+# The version the upgrade tests make this tree's packages at, the next
+# patch version, which the release's walks publish on top.
+math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
+set(CATALOGO_NEXT_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch})
 
 # What the release and its bill of materials read of this tree, written
-# here alone: the version and its date, the project's address, the preset,
+# here alone: the version and its date, the next version, the project's address, the preset,
 # the packages, the program's path in them, the tools that built it and,
 # where it was built here, its link map. A .deb's build records its own
 # (its .buildinfo and Depends, among the packages).
@@ -133,7 +137,8 @@ function(catalogo_json out value)
 endfunction()
 set(facts "{}")
 foreach(fact IN ITEMS
-    "name;${PROJECT_NAME}" "version;${PROJECT_VERSION}" "vendor;${CATALOGO_VENDOR}"
+    "name;${PROJECT_NAME}" "version;${PROJECT_VERSION}" "nextVersion;${CATALOGO_NEXT_VERSION}"
+    "vendor;${CATALOGO_VENDOR}"
     "sourceDateEpoch;${CATALOGO_SOURCE_DATE_EPOCH}" "url;${CATALOGO_URL}" "preset;${CATALOGO_PRESET}"
     "program;${CATALOGO_PROGRAM}" "linkMap;${CATALOGO_LINK_MAP}"
     "packages;${files}" "tools;${CMAKE_CXX_COMPILER};${CMAKE_LINKER};${CMAKE_COMMAND}")

@@ -44,14 +44,11 @@ scratch=$(realpath "$scratch")
 root=$scratch/root
 source "$here/repository-common.sh"
 
-if ! next_deb=$(ls "$next_dist"/catalogo-cd_*_amd64.deb 2>/dev/null); then
-    echo "FAILED: no catalogo-cd_*_amd64.deb in $next_dist"
+next_deb=$next_dist/catalogo-cd_${next_version}_amd64.deb
+if [ ! -f "$next_deb" ]; then
+    echo "FAILED: no $next_deb, the next version's package (CATALOGO_NEXT_VERSION)"
     exit 1
 fi
-next_version=$(dpkg-deb -f "$next_deb" Version)
-[ "$next_version" = "${version%.*}.$((${version##*.} + 1))" ] ||
-    fail "the next version's packages are $next_version, not the patch number of $version raised"
-epoch=$(sed -n 's/^Date: //p' "$site/apt/dists/stable/Release" | date -f - +%s)
 
 # The versions of catalogo-cd for the architecture ARCH that the site's
 # downloads/ hold, oldest first: every one the repository has published,

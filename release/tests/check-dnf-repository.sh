@@ -103,7 +103,6 @@ if [ "$(newest <<<"$site_versions")" != "$version" ]; then
         "the newest, which dnf installs and the next version raises"
     exit 1
 fi
-next_version=$(for rpm in "$next_dist"/*.rpm; do query '%{VERSION}\n' "$rpm"; done | sort -u)
 package=$(package_of "$version")
 next_package=$(package_of "$next_version")
 release_package=$site/downloads/$version/$name-release-$version-1.noarch.rpm
@@ -112,16 +111,13 @@ if [ -z "$package" ] || [ -z "$next_package" ]; then
     exit 1
 fi
 nvra='%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}'
-[ "$next_version" = "${version%.*}.$((${version##*.} + 1))" ] ||
-    fail "the next version's packages are $next_version, not the patch number of $version raised"
 
 # The revision of repomd.xml FILE, as the repository's maker reads it.
 revision() {
     bash "$source_tree/release/repository.sh" revision dnf "$(dirname "$(dirname "$1")")"
 }
-epoch=$(revision "$site/rpm/repodata/repomd.xml")
-if ! [[ $epoch =~ ^[0-9]+$ ]]; then
-    echo "FAILED: $site/rpm/repodata/repomd.xml gives no revision, the release's date: [$epoch]"
+if [ "$(revision "$site/rpm/repodata/repomd.xml")" != "$epoch" ]; then
+    echo "FAILED: $site/rpm/repodata/repomd.xml's revision is not the release's date, $epoch"
     exit 1
 fi
 # rpm's name of the release's KEY, as dnf imports it.

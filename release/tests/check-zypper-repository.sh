@@ -34,8 +34,6 @@ scratch=$(realpath "$scratch")
 root=$scratch/root
 source "$here/repository-common.sh"
 
-next_version=${version%.*}.$((${version##*.} + 1))
-epoch=$(bash "$source_tree/release/repository.sh" revision dnf "$site/rpm")
 
 # rpm and zypper run in English with nothing of this shell's environment,
 # rpm's database where openSUSE has it, /var/lib/rpm (of the root), and the

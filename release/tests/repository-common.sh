@@ -28,7 +28,6 @@ start_server() {
     link=$scratch/www/$name
     mkdir -p "$scratch/www" "$tls"
     serve "$repository"
-    url=$(sed -n 's/^Homepage: //p' "$source_tree/debian/control")
     host=${url#https://}
     host=${host%%/*}
     ca=$tls/ca.pem
@@ -64,6 +63,9 @@ serve() {
 
 source_tree=$(cd "$here/../.." && pwd)
 publish=$source_tree/release/publish.sh
+# The release's facts as it hands them down: its date, the next version
+# that the walks publish on top, and the project's address.
+epoch=${epoch:-${SOURCE_DATE_EPOCH-}} next_version=${CATALOGO_NEXT_VERSION-} url=${CATALOGO_URL-}
 
 # The release's SITE as its users meet it, and the next release on top of
 # it: a copy of SITE, VERSION, served at the project's address; and the site
