@@ -11,6 +11,13 @@
 #                                  line: every key of FOLDER where GnuPG
 #                                  holds the secret part of each, none (an
 #                                  unsigned release) where it holds none
+#   keys.sh throwaway NAME [ALGORITHM [USAGE [EXPIRY [MADE]]]]
+#                                  makes a key for the tests, without a
+#                                  passphrase, in GnuPG's home (GNUPGHOME),
+#                                  of user ID "NAME <name@example.invalid>",
+#                                  ed25519, signing, never expiring, made on
+#                                  MADE (gpg's --faked-system-time) if given;
+#                                  prints its fingerprint
 #
 # `signers` refuses a folder whose file holds another key than its name
 # says, a set of which GnuPG holds some secret parts but not all (naming the
@@ -88,11 +95,23 @@ signers() {
     printf '%s\n' "${rows[@]}" | sort -n -k1,1 -k2,2 | awk '{ print $2 }' | paste -sd ' '
 }
 
+throwaway() {
+    local name=$1 algorithm=${2:-ed25519} usage=${3:-sign} expiry=${4:-never} made=${5-} file
+    local address=${name,,}
+    file=$(mktemp)
+    gpg --batch --quiet --passphrase '' ${made:+--faked-system-time "$made"} --quick-generate-key \
+        "$name <${address// /-}@example.invalid>" "$algorithm" "$usage" "$expiry" 2>/dev/null
+    gpg --batch --armor --export "=$name <${address// /-}@example.invalid>" >"$file" 2>/dev/null
+    fingerprints "$file"
+    rm -f "$file"
+}
+
 case ${1-} in
 fingerprints) shift && fingerprints "$@" ;;
+throwaway) [ $# -ge 2 ] && shift && throwaway "$@" ;;
 signers) if [ $# -eq 2 ]; then signers "$2"; else "$0"; fi ;;
 *)
-    echo "usage: $0 fingerprints FILE... | signers FOLDER" >&2
+    echo "usage: $0 fingerprints FILE... | signers FOLDER | throwaway NAME [ALGORITHM [USAGE [EXPIRY [MADE]]]]" >&2
     exit 2
     ;;
 esac

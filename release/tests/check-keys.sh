@@ -29,10 +29,7 @@ make_key() {
     made=$(date -u -d "2000-01-01 + $day days" +%Y%m%dT000000)
     day=$((day + 1))
     [ -z "$subkey" ] || usage=cert
-    gpg --batch --quiet --passphrase '' --faked-system-time "$made" --quick-generate-key \
-        "$name <$name@example.invalid>" ed25519 "$usage" "$expiry" 2>/dev/null
-    fingerprint=$(gpg --batch --with-colons --list-keys "$name@example.invalid" 2>/dev/null |
-        awk -F: '$1 == "fpr" { print $10; exit }')
+    fingerprint=$(bash "$keys" throwaway "$name" ed25519 "$usage" "$expiry" "$made")
     if [ -n "$subkey" ]; then
         gpg --batch --quiet --passphrase '' --quick-add-key "$fingerprint" ed25519 sign "$subkey" 2>/dev/null
     fi

@@ -45,9 +45,7 @@ signed_by_host() { sed -i '0,/^ -- /s/^ -- [^>]*>/ -- root <root@host>/' debian/
 # A key in force whose secret GnuPG holds: the release is signed.
 keyed() {
     local fingerprint
-    gpg --batch --quiet --passphrase '' --quick-generate-key 'Fixture <fixture@example.invalid>' \
-        ed25519 sign 2y 2>/dev/null
-    fingerprint=$(gpg --batch --with-colons --list-keys fixture@example.invalid 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+    fingerprint=$(bash "$source_tree/release/keys.sh" throwaway Fixture ed25519 sign 2y)
     gpg --batch --armor --export "$fingerprint" >"packaging/keys/$fingerprint.asc"
     git add packaging/keys && commit keyed
 }

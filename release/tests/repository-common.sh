@@ -289,7 +289,7 @@ repomd_unsigned() {
 another_key() {
     local home
     home=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
-    GNUPGHOME=$home gpg --batch --quiet --passphrase '' --faked-system-time 20000101T000000 \
-        --quick-generate-key 'Another key <other@example.invalid>' ed25519 sign never 2>/dev/null
+    GNUPGHOME=$home bash "$source_tree/release/keys.sh" throwaway 'Another key' ed25519 sign never \
+        20000101T000000 >/dev/null
     echo "$home"
 }

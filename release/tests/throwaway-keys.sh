@@ -25,16 +25,11 @@ export GNUPGHOME
 # expire, two years from today, which the release checks.
 mkdir -p "$folder/public"
 made=20000101T000000
-for name in 'Throwaway release key <release@example.invalid>' 'Throwaway new release key <next@example.invalid>'; do
-    gpg --batch --quiet --passphrase '' --faked-system-time "$made" --quick-generate-key \
-        "$name" rsa3072 sign "$(date -u -d '+2 years' +%Y-%m-%d)" 2>/dev/null
+for name in 'Throwaway release key' 'Throwaway new release key'; do
+    key=$(bash "$(dirname "$0")/../keys.sh" throwaway "$name" rsa3072 sign "$(date -u -d '+2 years' +%Y-%m-%d)" "$made")
+    gpg --batch --armor --export "$key" >"$folder/public/$key.asc"
     made=20000102T000000
 done
-gpg --batch --armor --export >"$folder/public/all"
-for key in $(bash "$(dirname "$0")/../keys.sh" fingerprints "$folder/public/all"); do
-    gpg --batch --armor --export "$key" >"$folder/public/$key.asc"
-done
-rm "$folder/public/all"
 
 # The signatures carry the changelog's date, which may lie before today: the
 # certificates are valid from long before it. The code-signing one expires

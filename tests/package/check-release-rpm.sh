@@ -36,8 +36,7 @@ same_file "${key_file#"$work/root"}, the keys of $keys one after the other" \
 mkdir -m 700 "$work/gnupg"
 same "the keys' fingerprints (their files' names)" \
     "$(for file in "${key_files[@]}"; do basename "$file" .asc; done)" \
-    "$(GNUPGHOME=$work/gnupg gpg --batch --with-colons --show-keys "$key_file" 2>/dev/null |
-        awk -F: '$1 == "pub" { primary = 1 } $1 == "fpr" && primary { print $10; primary = 0 }')"
+    "$(GNUPGHOME=$work/gnupg bash "$(dirname "$0")/../../release/keys.sh" fingerprints "$key_file")"
 
 if [ "$signed" = signed ]; then
     if ! report=$(rpm --dbpath "$work/db" --import "$key_file" 2>&1); then

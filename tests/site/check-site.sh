@@ -85,8 +85,7 @@ other_gpg() {
     if [ -z "${other_home-}" ]; then
         other_home=$(mktemp -d /tmp/gnupg.XXXXXX)
         trap 'GNUPGHOME=$other_home gpgconf --kill all; rm -rf "$other_home"' EXIT
-        GNUPGHOME=$other_home gpg --batch --quiet --passphrase '' --quick-generate-key \
-            'Another key <another@example.invalid>' ed25519 sign never 2>/dev/null
+        other_key=$(GNUPGHOME=$other_home bash "$source_tree/release/keys.sh" throwaway 'Another key')
     fi
     GNUPGHOME=$other_home gpg --batch --yes "$@"
 }
@@ -229,8 +228,7 @@ rotation)
 KEY2: this version's SHA256SUMS.asc and the apt repository's InRelease; not the dnf repository's repomd.xml.asc and the RPMs"
     # Told that the second key signs the RPMs, the page gives it repomd.xml's
     # signature, and takes it from the first.
-    second=$(gpg --batch --show-keys --with-colons "$site/releaser.gpg" 2>/dev/null |
-        awk -F: '$1 == "fpr" { n++ } $1 == "fpr" && n == 2 { print $10 }')
+    second=$(bash "$source_tree/release/keys.sh" fingerprints "$site/releaser.gpg" | sed -n 2p)
     page "$url" "$source_tree" "$second" >/dev/null
     status=0
     check --no-browser - "$url" >"$work/misstated" || status=$?
@@ -270,7 +268,8 @@ undescribed | unnamed-apt-set-up | foreign-rpm-key | no-rpm-key | unsigned-rpm-k
         expected="make-page.py: README.md names no block of commands apt-set-up, which the page leads with"
         ;;
     foreign-rpm-key)
-        rpm_key=$(other_gpg --with-colons --list-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+        other_gpg --list-keys >/dev/null
+        rpm_key=$other_key
         expected="make-page.py: $site/releaser.gpg holds no key $rpm_key, which signs the RPMs: $(cat "$work/rpm-key")"
         ;;
     no-rpm-key)

@@ -32,10 +32,7 @@ if [ "$signed" != unsigned ]; then
     names=("Throwaway page key")
     [ "$signed" = signed ] || names=("Old page key" "New page key")
     for name in "${names[@]}"; do
-        gpg --batch --quiet --passphrase '' --quick-generate-key \
-            "$name <page@example.invalid>" ed25519 sign never 2>/dev/null
-        keys+=("$(gpg --batch --with-colons --list-secret-keys "=$name <page@example.invalid>" 2>/dev/null |
-            awk -F: '$1 == "fpr" { print $10; exit }')")
+        keys+=("$(bash "$here/../../release/keys.sh" throwaway "$name")")
     done
 fi
 signers=()
