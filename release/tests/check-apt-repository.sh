@@ -148,10 +148,11 @@ both_at() {
 
 # What must follow each of the user's steps (walk, below), given what the
 # user did.
-# The page's commands fetch the newest keyring package, under its name of
-# no version, which is this version's.
+# The page's commands fetch the newest keyring package, this version's,
+# under its name of no version.
 keyring=catalogo-cd-archive-keyring.deb
-keyring_sum=$(sha256sum <"$site/downloads/$version/catalogo-cd-archive-keyring_${version}_all.deb" | cut -d' ' -f1)
+keyring_package=$site/downloads/$version/catalogo-cd-archive-keyring_${version}_all.deb
+keyring_sum=$(sha256sum <"$keyring_package" | cut -d' ' -f1)
 # sha256sum shows the keyring package's SHA-256 and gpg its keys, which the
 # user compares with the page's.
 shown() {
@@ -350,7 +351,6 @@ check_refusals "${faults[@]}"
 
 # A release made during a key rotation, as clients holding one of its keys
 # alone meet it; and the same signed by one key alone.
-keyring_package=$site/downloads/$version/$keyring
 keyring_file=/usr/share/keyrings/catalogo-cd-archive-keyring.gpg
 entry=/etc/apt/sources.list.d/catalogo-cd.sources
 # The client holds KEY alone, as the repository's entry and keyring that an
