@@ -21,10 +21,8 @@ while [ $# -gt 1 ]; do
         *) echo "build-deb.sh: unknown option $1" >&2; exit 2 ;;
     esac; shift
 done
-mkdir -p "$cache" "$1"
-cache=$(realpath "$cache") folder=$(realpath "$1") && work=$folder.work
-rm -rf "$work" "$folder/debian"
-mkdir -p "$work/out" "$folder/debian"
+mkdir -p "$cache" "$1" && cache=$(realpath "$cache") folder=$(realpath "$1") && work=$folder.work
+rm -rf "$work" "$folder/debian" && mkdir -p "$work/out" "$folder/debian"
 trap 'rm -rf "$work"' EXIT
 name=catalogo-cd top=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -SVersion)
 version=${version:-$top} tree=$work/$name-$version
@@ -61,9 +59,12 @@ if [ "$arch" != "$native" ]; then
 else
     options+=(--arch-all --arch-any)
 fi
-root_tar=$cache/$suite-${architectures/,/-}.tar
+root_tar=$cache/$suite-${architectures/,/-}.tar include=
+# A cross root holds ARCH's C library from its making: its preinst checks the
+# kernel's version, which the release's rebuild varies.
+[ "$arch" = "$native" ] || include=--include=crossbuild-essential-$arch,libc6-dev:$arch
 # Renamed into place: a build unpacking an older one reads it to its end.
-[ -e "$root_tar" ] || { mmdebstrap --quiet --format=tar --variant=buildd \
+[ -e "$root_tar" ] || { mmdebstrap --quiet --format=tar --variant=buildd $include \
     --architectures="$architectures" "$suite" "$root_tar.$$" && mv "$root_tar.$$" "$root_tar"; }
 [ -z "$autopkgtest" ] || options+=(--run-autopkgtest --autopkgtest-opt=-U --autopkgtest-opt=--
     --autopkgtest-opt=unshare --autopkgtest-opt=--tarball "--autopkgtest-opt=$root_tar")
