@@ -36,9 +36,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         "${top}/RPMS/${CPACK_PACKAGE_NAME}-release-${CPACK_PACKAGE_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.noarch.rpm")
       list(APPEND rpms "${release_rpm}")
     endif()
-    if(CPACK_CATALOGO_GPG_KEY)
+    if(CPACK_CATALOGO_RPM_KEY)
       execute_process(
-        COMMAND bash "${CPACK_CATALOGO_SOURCE_DIR}/cmake/sign-rpm.sh" "${CPACK_CATALOGO_GPG_KEY}"
+        COMMAND bash "${CPACK_CATALOGO_SOURCE_DIR}/cmake/sign-rpm.sh" "${CPACK_CATALOGO_RPM_KEY}"
                 "${CPACK_CATALOGO_SOURCE_DATE_EPOCH}" ${rpms}
         COMMAND_ERROR_IS_FATAL ANY)
     endif()

@@ -65,7 +65,7 @@ endif()
 set(CATALOGO_RPM_KEY)
 if(signers)
   string(REGEX MATCH "^[0-9A-F]+" CATALOGO_RPM_KEY "${signers}")
-  set(CPACK_CATALOGO_GPG_KEY "${CATALOGO_RPM_KEY}")
+  set(CPACK_CATALOGO_RPM_KEY "${CATALOGO_RPM_KEY}")
   message(STATUS "Signed with OpenPGP key ${CATALOGO_RPM_KEY}")
 endif()
 
