@@ -29,6 +29,7 @@
 set -euo pipefail
 days=90
 
+# The keys of FILE..., or of the standard input without one.
 fingerprints() {
     gpg --batch --with-colons --show-keys -- "$@" 2>/dev/null |
         awk -F: '$1 == "pub" { primary = 1 } $1 == "fpr" && primary { print $10; primary = 0 }'
@@ -54,7 +55,7 @@ signing_life() {
 }
 
 signers() {
-    local folder=$1 file fingerprint life created expires held=() lacking=() rows=()
+    local folder=$1 file fingerprint life row created expires held=() lacking=() rows=()
     # Without GnuPG no key can sign.
     command -v gpg >/dev/null || return 0
     for file in "$folder"/*.asc; do
@@ -96,20 +97,18 @@ signers() {
 }
 
 throwaway() {
-    local name=$1 algorithm=${2:-ed25519} usage=${3:-sign} expiry=${4:-never} made=${5-} file
-    local address=${name,,}
-    file=$(mktemp)
+    local name=$1 algorithm=${2:-ed25519} usage=${3:-sign} expiry=${4:-never} made=${5-} address user
+    address=${name,,}
+    user="$name <${address// /-}@example.invalid>"
     gpg --batch --quiet --passphrase '' ${made:+--faked-system-time "$made"} --quick-generate-key \
-        "$name <${address// /-}@example.invalid>" "$algorithm" "$usage" "$expiry" 2>/dev/null
-    gpg --batch --armor --export "=$name <${address// /-}@example.invalid>" >"$file" 2>/dev/null
-    fingerprints "$file"
-    rm -f "$file"
+        "$user" "$algorithm" "$usage" "$expiry" 2>/dev/null
+    gpg --batch --export "=$user" 2>/dev/null | fingerprints
 }
 
-case ${1-} in
-fingerprints) shift && fingerprints "$@" ;;
-throwaway) [ $# -ge 2 ] && shift && throwaway "$@" ;;
-signers) if [ $# -eq 2 ]; then signers "$2"; else "$0"; fi ;;
+case ${1-}:$# in
+fingerprints:*) shift && fingerprints "$@" ;;
+signers:2) signers "$2" ;;
+throwaway:[2-6]) shift && throwaway "$@" ;;
 *)
     echo "usage: $0 fingerprints FILE... | signers FOLDER | throwaway NAME [ALGORITHM [USAGE [EXPIRY [MADE]]]]" >&2
     exit 2
