@@ -85,9 +85,23 @@ other_gpg() {
     if [ -z "${other_home-}" ]; then
         other_home=$(mktemp -d /tmp/gnupg.XXXXXX)
         trap 'GNUPGHOME=$other_home gpgconf --kill all; rm -rf "$other_home"' EXIT
-        other_key=$(GNUPGHOME=$other_home bash "$source_tree/release/keys.sh" throwaway 'Another key')
+        GNUPGHOME=$other_home bash "$source_tree/release/keys.sh" throwaway 'Another key' >/dev/null
     fi
     GNUPGHOME=$other_home gpg --batch --yes "$@"
+}
+
+# WHAT: the checker run by COMMAND... ends with status 1, its output in
+# OUTPUT, and finds EXPECTED alone.
+refused_alone() {
+    local what=$1 output=$2 expected=$3 status=0 found
+    shift 3
+    "$@" >"$output" || status=$?
+    found=$(sed -n 's/^FAILED: //p' "$output")
+    if [ "$status" != 1 ] || [ "$found" != "$expected" ]; then
+        cat "$output"
+        echo "FAILED: $what, the checker ends with $status and finds: $found"
+        exit 1
+    fi
 }
 
 # The page's table of keys, a line a row: the fingerprint it gives first,
@@ -230,15 +244,8 @@ KEY2: this version's SHA256SUMS.asc and the apt repository's InRelease; not the 
     # signature, and takes it from the first.
     second=$(bash "$source_tree/release/keys.sh" fingerprints "$site/releaser.gpg" | sed -n 2p)
     page "$url" "$source_tree" "$second" >/dev/null
-    status=0
-    check --no-browser - "$url" >"$work/misstated" || status=$?
-    expected="the page's rows do not say what each key signs"
-    found=$(sed -n 's/^FAILED: //p' "$work/misstated")
-    if [ "$status" != 1 ] || [ "$found" != "$expected" ]; then
-        cat "$work/misstated"
-        echo "FAILED: told the wrong RPM signer, the checker ends with $status and finds: $found"
-        exit 1
-    fi
+    refused_alone "told the wrong RPM signer" "$work/misstated" "the page's rows do not say what each key signs" \
+        check --no-browser - "$url"
     echo "Told that the second key signs the RPMs, the checker refuses the page:"
     grep -A2 '^FAILED: ' "$work/misstated"
     ;;
@@ -268,8 +275,7 @@ undescribed | unnamed-apt-set-up | foreign-rpm-key | no-rpm-key | unsigned-rpm-k
         expected="make-page.py: README.md names no block of commands apt-set-up, which the page leads with"
         ;;
     foreign-rpm-key)
-        other_gpg --list-keys >/dev/null
-        rpm_key=$other_key
+        rpm_key=$(other_gpg --export | bash "$source_tree/release/keys.sh" fingerprints)
         expected="make-page.py: $site/releaser.gpg holds no key $rpm_key, which signs the RPMs: $(cat "$work/rpm-key")"
         ;;
     no-rpm-key)
@@ -300,16 +306,10 @@ no-axe)
     mkdir -p "$work/checker/tests/site" "$work/checker/release"
     cp "$here/check-page.py" "$work/checker/tests/site/"
     cp "$source_tree/release/page_commands.py" "$work/checker/release/"
-    status=0
-    "$python" "$work/checker/tests/site/check-page.py" "$site" - "$url" >"$work/output" || status=$?
     expected="axe-core is not installed, which checks the page's accessibility: npm ci --prefix tests/site"
-    found=$(sed -n 's/^FAILED: //p' "$work/output")
-    if [ "$status" != 1 ] || [ "$found" != "$expected" ]; then
-        cat "$work/output"
-        echo "FAILED: without axe-core, the checker ends with $status and finds: $found"
-        exit 1
-    fi
-    echo "Without axe-core, the checker says: $found"
+    refused_alone "without axe-core" "$work/output" "$expected" \
+        "$python" "$work/checker/tests/site/check-page.py" "$site" - "$url"
+    echo "Without axe-core, the checker says: $expected"
     ;;
 *)
     IFS=+ read -ra faults <<<"$case"
