@@ -38,10 +38,6 @@
 set -euo pipefail
 site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5") suite=$6
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$scratch"
-mkdir -p "$scratch"
-scratch=$(realpath "$scratch")
-root=$scratch/root
 source "$here/repository-common.sh"
 
 next_deb=$next_dist/catalogo-cd_${next_version}_amd64.deb

@@ -42,10 +42,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 sign_rpm=$here/../../cmake/sign-rpm.sh
 name=catalogo-cd
 key_file=RPM-GPG-KEY-$name
-rm -rf "$scratch"
-mkdir -p "$scratch"
-scratch=$(realpath "$scratch")
-root=$scratch/root
 source "$here/repository-common.sh"
 
 

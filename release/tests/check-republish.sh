@@ -13,8 +13,6 @@
 set -euo pipefail
 site=$1 dist=$2 version=$3 epoch=$4 published=$5 scratch=$6
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$scratch"
-mkdir -p "$scratch"
 # table, fail, flip_byte and publish, the repositories' tests' own.
 source "$here/repository-common.sh"
 

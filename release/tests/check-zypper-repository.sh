@@ -28,10 +28,6 @@ umask 022
 site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
 name=catalogo-cd
-rm -rf "$scratch"
-mkdir -p "$scratch"
-scratch=$(realpath "$scratch")
-root=$scratch/root
 source "$here/repository-common.sh"
 
 

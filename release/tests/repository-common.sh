@@ -1,5 +1,6 @@
 # What the repositories' user-path tests share, sourced by them once they
-# set here, scratch and root: the runner of their tables (table.sh), the
+# set here and scratch: their scratch folder made afresh, with root, the
+# throwaway root's place in it; the runner of their tables (table.sh), the
 # transcripts against the installed program, the site served at its address
 # from this machine, the sites it serves and the page's commands, the order
 # of versions, the faulty copies of a site and the table that tries them,
@@ -9,6 +10,9 @@
 # user does (run_commands), attempt (check_refusals says what), and
 # hold_only and refresh (check_rotation says what).
 source "$here/table.sh"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+scratch=$(realpath "$scratch") root=$scratch/root
 
 # The program installed in the root, VERSION, runs the transcripts.
 transcripts() {
