@@ -11,9 +11,8 @@
 find_program(CATALOGO_MMDEBSTRAP mmdebstrap)
 find_program(CATALOGO_SBUILD sbuild)
 if(NOT CATALOGO_MMDEBSTRAP OR NOT CATALOGO_SBUILD)
-  set(hint "Debian packages mmdebstrap and sbuild")
   message(FATAL_ERROR "The .debs are built from the source package by sbuild, in a root that "
-    "mmdebstrap makes: install the ${hint}.")
+    "mmdebstrap makes: install the Debian packages mmdebstrap and sbuild.")
 endif()
 
 # The tarballs of the build roots, one for each architecture and set of
@@ -52,8 +51,7 @@ if(NOT CMAKE_CROSSCOMPILING AND (NOT DEFINED BUILD_TESTING OR BUILD_TESTING))
     file(STRINGS /etc/subuid first_range LIMIT_COUNT 1)
   endif()
   if(NOT CATALOGO_AUTOPKGTEST)
-    set(hint "Debian package autopkgtest")
-    set(CATALOGO_AUTOPKGTEST_SKIPPED "autopkgtest not found (${hint})")
+    set(CATALOGO_AUTOPKGTEST_SKIPPED "autopkgtest not found (Debian package autopkgtest)")
   elseif(uid STREQUAL "0" AND NOT first_range MATCHES "^root:")
     set(CATALOGO_AUTOPKGTEST_SKIPPED
       "as root, autopkgtest's unshare backend needs root's range first in /etc/subuid and /etc/subgid")

@@ -5,8 +5,8 @@
 
 find_program(CATALOGO_DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT CATALOGO_DPKG_BUILDFLAGS)
-  set(hint "Debian package dpkg-dev")
-  message(FATAL_ERROR "The hardened builds take Debian's flags from dpkg-buildflags: install the ${hint}.")
+  message(FATAL_ERROR "The hardened builds take Debian's flags from dpkg-buildflags: install the "
+    "Debian package dpkg-dev.")
 endif()
 
 foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)

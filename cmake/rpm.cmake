@@ -9,9 +9,8 @@ find_program(CATALOGO_RPMBUILD rpmbuild)
 # Debian's own python3 first, which imports python3-debian.
 find_program(CATALOGO_PYTHON python3 HINTS /usr/bin)
 if(NOT CATALOGO_RPMBUILD OR NOT CATALOGO_PYTHON)
-  set(hint "Debian packages rpm, python3 and python3-debian")
   message(FATAL_ERROR "The RPM is made by rpmbuild, and its %changelog by python3 with "
-    "python3-debian: install the ${hint}.")
+    "python3-debian: install the Debian packages rpm, python3 and python3-debian.")
 endif()
 
 set(CPACK_RPM_PACKAGE_RELEASE 1)

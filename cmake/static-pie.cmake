@@ -23,10 +23,9 @@ target_link_options(catalogo-cd PRIVATE -static-pie)
 if(CMAKE_CROSSCOMPILING)
   set(multiarch_lib /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
   if(NOT EXISTS ${multiarch_lib}/libc.a)
-    set(hint "Debian package libc6-dev:${CATALOGO_DEB_ARCHITECTURE}")
     message(FATAL_ERROR "The ${CMAKE_SYSTEM_PROCESSOR} static program links Debian's C library of that "
       "architecture: run `dpkg --add-architecture ${CATALOGO_DEB_ARCHITECTURE}`, `apt-get update` "
-      "and install the ${hint}.")
+      "and install the Debian package libc6-dev:${CATALOGO_DEB_ARCHITECTURE}.")
   endif()
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -x c++ -E -v -
     INPUT_FILE /dev/null OUTPUT_QUIET ERROR_VARIABLE search COMMAND_ERROR_IS_FATAL ANY)

@@ -15,8 +15,8 @@ set(CPACK_GENERATOR TGZ RPM)
 # entry is root's, whoever builds. rpmbuild takes the owners from the spec.
 find_program(CATALOGO_FAKEROOT fakeroot)
 if(NOT CATALOGO_FAKEROOT)
-  set(hint "Debian package fakeroot")
-  message(FATAL_ERROR "The tarball's entries are made root's by fakeroot: install the ${hint}.")
+  message(FATAL_ERROR "The tarball's entries are made root's by fakeroot: install the Debian "
+    "package fakeroot.")
 endif()
 set(CATALOGO_CPACK_LAUNCHER ${CATALOGO_FAKEROOT})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}-linux)

@@ -7,13 +7,12 @@
 
 find_program(CATALOGO_PYTHON python3)
 if(NOT CATALOGO_PYTHON)
-  set(hint "Debian package python3")
-  message(FATAL_ERROR "A package's third-party notices are written by python3: install the ${hint}.")
+  message(FATAL_ERROR "A package's third-party notices are written by python3: install the Debian "
+    "package python3.")
 endif()
 if(NOT CATALOGO_SOURCE_DATE_EPOCH)
-  set(hint "Debian package dpkg-dev")
   message(FATAL_ERROR "A package is dated by the changelog, which dpkg-parsechangelog reads: "
-    "install the ${hint}.")
+    "install the Debian package dpkg-dev.")
 endif()
 set(CATALOGO_LINK_MAP "${PROJECT_BINARY_DIR}/catalogo-cd.map")
 target_link_options(catalogo-cd PRIVATE "LINKER:-Map=${CATALOGO_LINK_MAP}")

@@ -27,8 +27,7 @@ if(release_rpm)
               ${CATALOGO_PUBLIC_KEYS} ${here}/release-rpm-contents.txt
               ${here}/release-rpm-header.txt ${here}/release-rpm.repo ${signed})
   else()
-    set(hint "Debian package gnupg")
-    catalogo_add_skipped(rpm.release "gpg not found (${hint})")
+    catalogo_add_skipped(rpm.release "gpg not found (Debian package gnupg)")
   endif()
 endif()
 
@@ -57,8 +56,7 @@ foreach(prefix package IN ZIP_LISTS prefixes rpms)
     # Any finding at all fails it, a warning as much as an error.
     set_tests_properties(${prefix}rpmlint PROPERTIES FAIL_REGULAR_EXPRESSION "[1-9][0-9]* (errors|warnings)")
   else()
-    set(hint "Debian package rpmlint")
-    catalogo_add_skipped(${prefix}rpmlint "rpmlint not found (${hint})")
+    catalogo_add_skipped(${prefix}rpmlint "rpmlint not found (Debian package rpmlint)")
   endif()
   if(CATALOGO_RPM_KEY)
     add_test(NAME ${prefix}signature

@@ -16,8 +16,7 @@ if(CATALOGO_MAN)
   add_test(NAME tarball.man COMMAND bash ${here}/check-man-path.sh ${unpacked})
   set_tests_properties(tarball.man PROPERTIES FIXTURES_REQUIRED tarball-unpacked)
 else()
-  set(hint "Debian package man-db")
-  catalogo_add_skipped(tarball.man "man not found (${hint})")
+  catalogo_add_skipped(tarball.man "man not found (Debian package man-db)")
 endif()
 
 # Nothing but the program in a root of its own, with an empty environment:
