@@ -94,7 +94,7 @@ forget() {
     in_root apt-get clean
     rm -rf "$root"/var/lib/apt/lists/*
 }
-publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
+publish_sites
 # The root's network: the walk's proxy, and its root certificate trusted
 # beside the system's, in the file that curl reads and apt is told to.
 printf 'Acquire::https::%s "%s";\n' Proxy "$proxy" CaInfo /etc/ssl/certs/ca-certificates.crt \

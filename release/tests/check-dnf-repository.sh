@@ -152,7 +152,7 @@ forget() {
 cp -a /etc "$scratch/etc"
 rm -rf "$scratch/etc/pki"
 ln -s "$root/etc/pki" "$scratch/etc/pki"
-publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
+publish_sites
 printf '%s\n' "proxy=$proxy" "sslcacert=$ca" >>"$root/etc/dnf/dnf.conf"
 # The agents that gpg starts for dnf's keyrings in the root; and the server.
 stop_keyrings() {

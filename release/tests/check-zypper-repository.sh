@@ -101,7 +101,7 @@ cp -a /etc "$scratch/etc"
 rm -rf "$scratch/etc/pki"
 ln -s "$root/etc/pki" "$scratch/etc/pki"
 make_root
-publish_sites "$site" "$next_dist" "$version" "$next_version" "$epoch"
+publish_sites
 trap 'kill $server' EXIT
 cp "$ca" "$scratch/etc/ssl/certs/catalogo-cd-walk.pem"
 cat "$ca" >>"$scratch/etc/ssl/certs/ca-certificates.crt"

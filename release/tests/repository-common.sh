@@ -25,8 +25,9 @@ transcripts() {
 # apt, curl and dnf reach the address through it, over TLS, under a
 # certificate for the address's host that a root of the walk's own issues.
 # The site is a link, NAME, which serve points at REPOSITORY, and at another
-# later. Sets url, the site's address; proxy, the proxy's; ca, the file of
-# the walk's root certificate; and server; and waits until the site answers.
+# later, at url, the project's address. Sets proxy, the proxy's address; ca,
+# the file of the walk's root certificate; and server; and waits until the
+# site answers.
 start_server() {
     local name=$1 repository=$2 port tls=$scratch/tls host
     link=$scratch/www/$name
@@ -71,14 +72,12 @@ publish=$source_tree/release/publish.sh
 # that the walks publish on top, and the project's address.
 epoch=${epoch:-${SOURCE_DATE_EPOCH-}} next_version=${CATALOGO_NEXT_VERSION-} url=${CATALOGO_URL-}
 
-# The release's SITE as its users meet it, and the next release on top of
-# it: a copy of SITE, VERSION, served at the project's address; and the site
-# of the next version, published on top of it, of NEXT-DIST, by the same
-# steps and keys. Sets published and next, the two sites; url, their
-# address; and page, the published site's page, whose commands the test
-# runs.
+# The release's site as its users meet it, and the next release on top of
+# it: a copy of site, version, served at the project's address; and the
+# site of next_version, published on top of it, of next_dist, by the same
+# steps and keys, dated epoch. Sets published and next, the two sites; and
+# page, the published site's page, whose commands the test runs.
 publish_sites() {
-    local site=$1 next_dist=$2 version=$3 next_version=$4 epoch=$5
     published=$scratch/published next=$scratch/next
     cp -a "$site" "$published"
     start_server site "$published"
