@@ -44,7 +44,6 @@ name=catalogo-cd
 key_file=RPM-GPG-KEY-$name
 source "$here/repository-common.sh"
 
-
 # rpm and dnf run in English with nothing of this shell's environment. On
 # Debian, rpm keeps its database in ~/.rpmdb: the macros of this home put it
 # where Fedora has it, /var/lib/rpm (of the root).

@@ -30,7 +30,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 name=catalogo-cd
 source "$here/repository-common.sh"
 
-
 # rpm and zypper run in English with nothing of this shell's environment,
 # rpm's database where openSUSE has it, /var/lib/rpm (of the root), and the
 # network the walk's proxy. Files that zypper and rpm read by this
