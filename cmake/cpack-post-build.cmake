@@ -15,12 +15,19 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     if(CPACK_CATALOGO_RELEASE_SPEC)
       # Built in a scratch _topdir of its own, from the source tree, by the
       # spec's rpmbuild, under SOURCE_DATE_EPOCH (cpack-config.cmake): the
-      # same bytes whatever the folder and the umask.
+      # same bytes whatever the folder and the umask. The spec's macros
+      # split a path at a space, so it reads the source tree, the changelog
+      # and the keys through links in that _topdir, which CPack's folder
+      # (cpack.sh) keeps free of one.
       set(top "${CPACK_TOPLEVEL_DIRECTORY}/release-rpm")
       file(REMOVE_RECURSE "${top}")
+      file(MAKE_DIRECTORY "${top}")
+      file(CREATE_LINK "${CPACK_CATALOGO_SOURCE_DIR}" "${top}/source" SYMBOLIC)
+      file(CREATE_LINK "${CPACK_RPM_CHANGELOG_FILE}" "${top}/changelog" SYMBOLIC)
+      file(CREATE_LINK "${CPACK_CATALOGO_PUBLIC_KEYS}" "${top}/keys" SYMBOLIC)
       execute_process(
         COMMAND "${CPACK_CATALOGO_RPMBUILD}" -bb --quiet
-                --define "_topdir ${top}" --define "_sourcedir ${CPACK_CATALOGO_SOURCE_DIR}"
+                --define "_topdir ${top}" --define "_sourcedir ${top}/source"
                 --define "_rpmdir ${top}/RPMS"
                 --define "_rpmfilename %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm"
                 --define "catalogo_version ${CPACK_PACKAGE_VERSION}"
@@ -28,8 +35,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
                 --define "catalogo_url ${CPACK_RPM_PACKAGE_URL}"
                 --define "catalogo_vendor ${CPACK_PACKAGE_VENDOR}"
                 --define "packager ${CPACK_CATALOGO_MAINTAINER}"
-                --define "catalogo_changelog ${CPACK_RPM_CHANGELOG_FILE}"
-                --define "catalogo_keys ${CPACK_CATALOGO_PUBLIC_KEYS}"
+                --define "catalogo_changelog ${top}/changelog"
+                --define "catalogo_keys ${top}/keys"
                 "${CPACK_CATALOGO_RELEASE_SPEC}"
         COMMAND_ERROR_IS_FATAL ANY)
       set(release_rpm
