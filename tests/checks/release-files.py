@@ -8,6 +8,7 @@ folder of the table stands for the files in it.
 usage: release-files.py ROOT SCRATCH
 """
 
+import os
 import pathlib
 import re
 import subprocess
@@ -17,18 +18,21 @@ TABLE = "What the release command does is read from these files:"
 
 
 def made_of(root, scratch):
-    database = subprocess.run(["make", "-C", str(root / "release"), "-pq", "out=%s" % scratch],
+    # The make file names every path relative to its folder, SCRATCH too.
+    folder = root / "release"
+    out = os.path.relpath(scratch, folder)
+    database = subprocess.run(["make", "-C", str(folder), "-pq", "out=%s" % out],
                               capture_output=True, text=True, check=False).stdout
     files = {"release/Makefile"}
     for line in database.splitlines():
         target, colon, prerequisites = line.partition(": ")
-        if not colon or not target.startswith(str(scratch) + "/"):
+        if not colon or not target.startswith(out + "/"):
             continue
         # The trees, the test runner and the source archive are made of the clone.
         if re.search(r"/trees/[^/]+/done$|/(runner|archive)\.stamp$", target):
             continue
         for prerequisite in prerequisites.split():
-            path = pathlib.Path(prerequisite)
+            path = pathlib.Path(os.path.normpath(folder / prerequisite))
             if path.is_relative_to(root) and not path.is_relative_to(scratch):
                 files.add(str(path.relative_to(root)))
     return files
