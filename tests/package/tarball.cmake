@@ -1,7 +1,8 @@
 # The tarball for any distribution: its entries, modes and owners, its
-# program a hardened static PIE that names no folder of its build; unpacked with the README's command, its
-# program runs the transcripts and the conversation and man finds its pages;
-# in a native tree its program alone runs in an empty root.
+# program a hardened static PIE that names no folder of its build; unpacked
+# with the README's command, its program runs the transcripts and the
+# conversation and man finds its pages; in a native tree its program alone
+# runs in an empty root.
 
 add_test(NAME tarball.contents
   COMMAND bash ${here}/check-tarball.sh ${tarball} ${here}/tarball-contents.txt)
