@@ -47,8 +47,9 @@ fi
     echo "Quale CD vuoi visualizzare? (1-3)"
     sed -n '/^@prompts$/,$ { /^@prompts$/d; s/\$$//; p }' "$clone/tests/cases/worked-example.case"
 } >"$work/report"
-if ! tail -n "$(wc -l <"$work/report")" "$work/run.log" | diff -u --label wanted --label given "$work/report" -; then
-    echo "FAILED: the run command's dialogue in $release does not end with the worked example's report"
+if ! tail -n "$(wc -l <"$work/report")" "$work/run.log" |
+    diff -u --label wanted --label given "$work/report" -; then
+    echo "FAILED: in $release, the run command's dialogue does not end with the worked example's report"
     exit 1
 fi
 
@@ -58,16 +59,18 @@ if ! as_newcomer "$test" >"$work/test.log" 2>&1; then
     echo "FAILED: the test command failed in $release"
     exit 1
 fi
-# A skipped test says why at configure, naming the package that brings it.
-skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1/p' "$work/test.log")
+grep 'tests passed' "$work/test.log"
+# A skipped test said why at configure, naming the package that brings it
+# (CTest lists each as "N - NAME (Skipped)", its labels after).
+skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped).*/\1/p' "$work/test.log")
 unexplained=
 for name in $skipped; do
     grep -q "^-- Skipped: $name: .*Debian package" "$work/test.log" || unexplained+=" $name"
 done
 grep '^-- Skipped: ' "$work/test.log" || true
 if [ -n "$unexplained" ]; then
-    echo "FAILED: in $release, tests are skipped without naming a Debian package to install:$unexplained"
+    echo "FAILED: in $release, tests are skipped without naming the Debian package to install:$unexplained"
     exit 1
 fi
-tail -n 1 "$work/test.log"
-echo "$release: a newcomer's run and test commands pass, $(wc -w <<<"$skipped") tests skipped, each naming its package"
+echo "$release: a newcomer's run and test commands pass; the $(wc -w <<<"$skipped") tests skipped" \
+    "each named its package"

@@ -20,9 +20,10 @@ suite=$1 target=$2
 manifest=$(dirname "$0")/../../release/manifest.py
 if [ -n "$newcomer" ]; then
     # mmdebstrap leaves recommends out of what it installs itself; apt,
-    # as a person runs it afterwards, takes them.
-    exec mmdebstrap --quiet --variant=standard \
-        --customize-hook="chroot \"\$1\" apt-get install --yes --quiet --quiet --install-recommends $(python3 "$manifest" required)" \
+    # as a person runs it afterwards, takes them. Its errors go to standard
+    # error, its progress nowhere.
+    install="apt-get install --yes --install-recommends $(python3 "$manifest" required) >/dev/null"
+    exec mmdebstrap --quiet --variant=standard --customize-hook="chroot \"\$1\" $install" \
         "$suite" "$target"
 fi
 packages=gdb,curl,gpg
