@@ -6,7 +6,8 @@ above it, and LIST gives its runners: a line "DOC NAME RUNNER...", each
 RUNNER a file of the tree that reads the block by its name and runs it, and
 so names it. A block that CI does not run has the comment
 <!-- not run by CI: REASON --> just above it instead, and may have a name
-too (the page shows README's set-up blocks by name).
+too (the page shows README's set-up blocks by name). No comment may hold
+"--", which HTML does not allow in one.
 
 In LIST, a section's id (#ID) in a name's place stands for the blocks of
 that section that have neither a name nor a reason, and its runner is a
@@ -68,6 +69,9 @@ def check(root, listing, docs):
             key = (doc, name) if (doc, name) in listed else None
             if name is not None and names[name] > 1:
                 findings.append("%s:%d: another block is named %s too" % (doc, block.start, name))
+            if any("--" in comment for comment in block.comments):
+                findings.append("%s:%d: a comment above it holds --, which HTML does not allow in "
+                                "one" % (doc, block.start))
             if reasons and not all(reasons):
                 findings.append("%s:%d: says that CI does not run it, but not why"
                                 % (doc, block.start))
