@@ -15,6 +15,87 @@ endfunction()
 # Both the memcheck tests and the benchmark run under valgrind.
 find_program(CATALOGO_VALGRIND valgrind)
 
+# Builds a small program as this tree builds the program (its compiler,
+# flags and runtime), with OPTIONS added, and runs it under MEMCHECK
+# (valgrind and its options): RESULT is true where it runs silent, else
+# false, with VALGRIND_SAID how the run ended and what valgrind wrote on
+# standard error.
+function(catalogo_valgrind_probe result)
+  cmake_parse_arguments(PARSE_ARGV 1 probe "" "" "MEMCHECK;OPTIONS")
+  set(CMAKE_TRY_COMPILE_CONFIGURATION ${CMAKE_BUILD_TYPE})
+  set(program "${PROJECT_BINARY_DIR}/CMakeFiles/catalogo-valgrind-probe")
+  get_target_property(runtime catalogo-runtime INTERFACE_LINK_OPTIONS)
+  if(NOT runtime)
+    set(runtime)
+  endif()
+  try_compile(built SOURCE_FROM_CONTENT probe.cpp [[
+#include <iostream>
+#include <string>
+int main() {
+    std::string word;
+    std::cin >> word;
+    std::cout << word << std::endl;
+}
+]]
+    NO_CACHE COMPILE_DEFINITIONS ${probe_OPTIONS} CXX_STANDARD 17
+    LINK_OPTIONS ${runtime}
+    OUTPUT_VARIABLE log COPY_FILE "${program}")
+  if(NOT built)
+    message(FATAL_ERROR "A program to ask valgrind about does not build:\n${log}")
+  endif()
+  file(WRITE "${program}.in" "parola\n")
+  execute_process(COMMAND ${probe_MEMCHECK} "${program}" INPUT_FILE "${program}.in"
+    OUTPUT_VARIABLE output ERROR_VARIABLE said RESULT_VARIABLE status TIMEOUT 120)
+  file(REMOVE "${program}" "${program}.in")
+  if(status EQUAL 0 AND output STREQUAL "parola\n" AND said STREQUAL "")
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+    set(VALGRIND_SAID "status ${status}, and writes on standard error:\n${said}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Sets VAR to the compile options that give the program debug information
+# that the valgrind of MEMCHECK reads: none where it reads the program as
+# this tree builds it, else -gdwarf-4. Valgrind 3.19, Debian 12's, reads
+# the DWARF 5 that GCC writes, but stops at forms that clang 14 writes by
+# default (DW_FORM_addrx, DW_FORM_rnglistx), and says so on standard error,
+# where memcheck's runs must say nothing. The answer is kept until the
+# valgrind, the compiler or the flags change.
+function(catalogo_memcheck_debug_options var)
+  cmake_parse_arguments(PARSE_ARGV 1 memcheck "" "" "MEMCHECK")
+  execute_process(COMMAND ${CATALOGO_VALGRIND} --version
+    OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  string(JOIN " " asked ${memcheck_MEMCHECK} ${version} ${CMAKE_CXX_COMPILER}
+    ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}})
+  if(NOT asked STREQUAL "$CACHE{CATALOGO_MEMCHECK_ASKED}")
+    set(options)
+    catalogo_valgrind_probe(read MEMCHECK ${memcheck_MEMCHECK})
+    if(NOT read)
+      set(said "${VALGRIND_SAID}")
+      catalogo_valgrind_probe(read MEMCHECK ${memcheck_MEMCHECK} OPTIONS -gdwarf-4)
+      if(read)
+        set(options -gdwarf-4)
+      else()
+        message(WARNING "${version} is not silent on a small program built as this tree "
+          "builds the program, whether its debug information is the compiler's own or "
+          "DWARF 4, so the memcheck tests will fail. On the compiler's own it ends with ${said}")
+      endif()
+    endif()
+    set(CATALOGO_MEMCHECK_DEBUG_OPTIONS "${options}" CACHE INTERNAL
+      "The compile options of the program's debug information that valgrind reads")
+    set(CATALOGO_MEMCHECK_ASKED "${asked}" CACHE INTERNAL
+      "What valgrind was asked about: itself, the compiler and the flags")
+  endif()
+  if(CATALOGO_MEMCHECK_DEBUG_OPTIONS)
+    message(STATUS "${version} does not read the debug information that "
+      "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} writes by default: the "
+      "program is built with ${CATALOGO_MEMCHECK_DEBUG_OPTIONS}, which it reads")
+  endif()
+  set(${var} "${CATALOGO_MEMCHECK_DEBUG_OPTIONS}" PARENT_SCOPE)
+endfunction()
+
 # The groups of the test runner, each run as one CTest test: NAME=GTEST_FILTER.
 set(CATALOGO_GROUP_transcripts "*Transcripts.*")
 set(CATALOGO_GROUP_conversation "Conversation.*")

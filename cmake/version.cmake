@@ -16,7 +16,17 @@ if(CATALOGO_DPKG_PARSECHANGELOG)
     COMMAND_ERROR_IS_FATAL ANY)
 endif()
 # string(TIMESTAMP) reads the date from SOURCE_DATE_EPOCH where it is set.
-set(saved "$ENV{SOURCE_DATE_EPOCH}")
+# Then the variable is as it was, unset where it was unset: set() would
+# leave it empty, which clang 19 (Debian 13's) refuses in every compile
+# that configure runs.
+set(saved)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(saved "$ENV{SOURCE_DATE_EPOCH}")
+endif()
 set(ENV{SOURCE_DATE_EPOCH} "${CATALOGO_SOURCE_DATE_EPOCH}")
 string(TIMESTAMP CATALOGO_RELEASE_DATE "%Y-%m-%d" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+if(DEFINED saved)
+  set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+else()
+  unset(ENV{SOURCE_DATE_EPOCH})
+endif()

@@ -4,6 +4,10 @@ that shell scripts and people ask for.
 
 usage: manifest.py needs [PRESET...]     the Debian packages of those presets
                                          (all, and the release's, if none)
+       manifest.py required              the Debian packages that the test
+                                         command cannot do without, which
+                                         README.md names (the others of the
+                                         default preset add tests)
        manifest.py trees                 the package presets, in order
        manifest.py debian                the Debian releases walked, a line
                                          each: suite, release, and "builds"
@@ -73,9 +77,16 @@ def needs(names=(), manifest=None):
     return sorted({package for packages in lists for package in packages})
 
 
+def required(manifest=None):
+    """The Debian packages that the test command cannot do without."""
+    return preset("default", manifest)["required"]
+
+
 def main(arguments):
     if arguments[:1] == ["needs"]:
         print(" ".join(needs(arguments[1:])))
+    elif arguments == ["required"]:
+        print(" ".join(required()))
     elif arguments == ["debian"]:
         for debian in load()["debian"]:
             print(debian["suite"], debian["release"], *(["builds"] if debian.get("builds") else []))

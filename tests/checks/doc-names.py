@@ -3,7 +3,7 @@ is the source tree's: each finding is a line "DOC:LINE: ...".
 
 A path is a link's target, from the top of the tree, or a name in backticks
 (without blanks: those are commands) that holds a "/" or ends in an
-extension of the project's files, outside fenced blocks. Names in backticks
+extension of the project's files, outside fenced blocks (at any indent). Names in backticks
 that are not the source tree's are left alone:
   - names that start with /, ~ or $, or hold a ":": places on a system the
     project installs to or runs on, addresses, package URLs;
@@ -31,6 +31,8 @@ import json
 import pathlib
 import re
 import sys
+
+import doc_blocks
 
 EXTENSIONS = (".cmake", ".txt", ".md", ".cpp", ".hpp", ".sh", ".py", ".json",
               ".toml", ".in", ".wxs", ".case", ".answers", ".map", ".expected",
@@ -106,18 +108,14 @@ def rows(lines):
 def check(root, doc, known):
     """The findings of DOC, in the order of its lines, and how many names it
     checked."""
-    lines = doc.read_text(encoding="utf-8").splitlines()
-    # Fenced blocks hold commands alone; the rest is prose, where a name in
-    # backticks may run over a line's end.
+    source = doc.read_text(encoding="utf-8")
+    # Fenced blocks, at any indent, hold commands alone; the rest is prose,
+    # where a name in backticks may run over a line's end.
+    prose = source.splitlines()
     commands = []
-    prose = []
-    fenced = False
-    for number, line in enumerate(lines, 1):
-        if line.startswith("```"):
-            fenced = not fenced
-        elif fenced:
-            commands.append((number, line))
-        prose.append("" if fenced or line.startswith("```") else line)
+    for block in doc_blocks.blocks(source):
+        commands += [(block.start + offset, line) for offset, line in enumerate(block.lines, 1)]
+        prose[block.start - 1:block.end] = [""] * (block.end - block.start + 1)
     text = "\n".join(prose)
 
     def numbered(pattern, group=1):

@@ -1,0 +1,17 @@
+# Passes when the check CHECK, run by PYTHON with ARGUMENTS, fails with the
+# whole output of EXPECTED: the check finds the faults of a fixture made
+# for it.
+# usage: cmake -DPYTHON=... -DCHECK=... "-DARGUMENTS=..." -DEXPECTED=... -P fixture.cmake
+
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(name "${CHECK}" NAME)
+execute_process(COMMAND ${PYTHON} ${CHECK} ${ARGUMENTS}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 1 OR errors)
+  message(FATAL_ERROR "${name} ${ARGUMENTS} ended with ${result}, not 1:\n${output}${errors}")
+endif()
+file(READ "${EXPECTED}" expected)
+if(NOT output STREQUAL expected)
+  message(FATAL_ERROR "${name} ${ARGUMENTS} says\n${output}\nnot\n${expected}")
+endif()
+message(STATUS "${name} fails on its fixture as expected:\n${output}")
