@@ -101,7 +101,7 @@ rm -rf "$scratch/etc/pki"
 ln -s "$root/etc/pki" "$scratch/etc/pki"
 make_root
 publish_sites
-trap 'kill $server' EXIT
+at_exit 'kill $server'
 cp "$ca" "$scratch/etc/ssl/certs/catalogo-cd-walk.pem"
 cat "$ca" >>"$scratch/etc/ssl/certs/ca-certificates.crt"
 openssl rehash "$scratch/etc/ssl/certs" 2>/dev/null
