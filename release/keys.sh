@@ -15,17 +15,23 @@
 #                                  makes a key for the tests, without a
 #                                  passphrase, in GnuPG's home (GNUPGHOME),
 #                                  of user ID "NAME <name@example.invalid>",
-#                                  ed25519, signing, never expiring, made on
-#                                  MADE (gpg's --faked-system-time) if given;
-#                                  prints its fingerprint
+#                                  ed25519, signing, never expiring (an
+#                                  EXPIRY of YYYY-MM-DD is that day of UTC),
+#                                  made on MADE (gpg's --faked-system-time)
+#                                  if given; prints its fingerprint
 #
-# `signers` refuses a folder whose file holds another key than its name
-# says, a set of which GnuPG holds some secret parts but not all (naming the
-# keys it lacks), and a key that cannot sign for 90 days more: one that
-# expires sooner is extended, or its successor announced, while every user
-# can still fetch the news. The oldest key, by its creation, comes first:
-# during a rotation it alone signs what carries one signature (the RPMs,
-# repomd.xml), since every user's machine trusts it already.
+# `signers` refuses a GnuPG home (GNUPGHOME, or ~/.gnupg) that is no folder
+# it can read, a folder whose file holds another key than its name says, a
+# set of which GnuPG holds some secret parts but not all (naming the keys it
+# lacks), and a key that cannot sign for 90 days more: one that expires
+# sooner is extended, or its successor announced, while every user can
+# still fetch the news. Users get the keys from the files, which the
+# keyring and release packages carry: a file by which its key expires
+# sooner than GnuPG's copy of it (extended, but not exported since) is
+# refused too. Dates are UTC's, whatever the zone. The oldest key, by its
+# creation, comes first: during a rotation it alone signs what carries one
+# signature (the RPMs, repomd.xml), since every user's machine trusts it
+# already.
 set -euo pipefail
 days=90
 
@@ -35,13 +41,14 @@ fingerprints() {
         awk -F: '$1 == "pub" { primary = 1 } $1 == "fpr" && primary { print $10; primary = 0 }'
 }
 
-# The secret key's creation and its last day of signing (never for none):
-# the primary key's expiry, or the last of the keys that sign for it,
-# whichever is sooner; "none" where no key of it can sign.
+# A key's creation and its last day of signing, from gpg's listing of it
+# on the standard input (of the secret key, or of a file): the primary
+# key's expiry, or the last of the keys that sign for it, whichever is
+# sooner; never for no end, none where no key of it can sign.
 signing_life() {
-    gpg --batch --with-colons --fixed-list-mode --list-secret-keys -- "$1" 2>/dev/null | awk -F: '
-        $1 == "sec" { created = $6; primary = $7 }
-        ($1 == "sec" || $1 == "ssb") && $12 ~ /s/ && $2 !~ /[erd]/ {
+    awk -F: '
+        $1 == "sec" || $1 == "pub" { created = $6; primary = $7 }
+        ($1 ~ /^(sec|ssb|pub|sub)$/) && $12 ~ /s/ && $2 !~ /[erd]/ {
             signs = 1
             if ($7 == "") forever = 1
             else if ($7 > last) last = $7
@@ -54,10 +61,62 @@ signing_life() {
         }'
 }
 
+# The secret key's signing life, as GnuPG holds it; none printed without it.
+held_life() {
+    gpg --batch --with-colons --fixed-list-mode --list-secret-keys -- "$1" 2>/dev/null | signing_life
+}
+
+# The signing life of the key in FILE, as users get it.
+carried_life() {
+    gpg --batch --with-colons --fixed-list-mode --show-keys -- "$1" 2>/dev/null | signing_life
+}
+
+# Whether the life that ends at FIRST (a time, never or none) is shorter
+# than the one that ends at SECOND.
+sooner() {
+    case $1:$2 in
+    *:none | never:*) return 1 ;;
+    none:*) return 0 ;;
+    *:never) return 0 ;;
+    *) [ "$1" -lt "$2" ] ;;
+    esac
+}
+
+# The day of UTC that TIME falls on.
+day() { date -u -d "@$1" +%Y-%m-%d; }
+
+# How long a key signs, in words: until a TIME, never or none.
+lasts() {
+    case $1 in
+    never) echo "never expires" ;;
+    none) echo "can sign with none of its keys" ;;
+    *) echo "expires on $(day "$1")" ;;
+    esac
+}
+
+# The GnuPG home, where one is named or exists, must be a folder GnuPG can
+# read: else gpg fails on every key, and the release would not say why.
+readable_home() {
+    local home=${GNUPGHOME:-$HOME/.gnupg} name=GNUPGHOME
+    [ -n "${GNUPGHOME-}" ] || name='GnuPG home'
+    if [ -z "${GNUPGHOME-}" ] && [ ! -e "$home" ]; then
+        return 0
+    elif [ ! -e "$home" ]; then
+        echo "GNUPGHOME names $home, which does not exist: name the GnuPG home that holds the" \
+            "keys in force, or leave it unset for ~/.gnupg (HACKING.md, \"Cutting a release\")." >&2
+        return 1
+    elif [ ! -d "$home" ] || [ ! -r "$home" ] || [ ! -x "$home" ]; then
+        echo "The $name, $home, is no folder that $(id -un) can read: name the GnuPG home that" \
+            "holds the keys in force (HACKING.md, \"Cutting a release\")." >&2
+        return 1
+    fi
+}
+
 signers() {
-    local folder=$1 file fingerprint life row created expires held=() lacking=() rows=()
+    local folder=$1 file fingerprint life row created expires carried held=() lacking=() rows=()
     # Without GnuPG no key can sign.
     command -v gpg >/dev/null || return 0
+    readable_home || return 1
     for file in "$folder"/*.asc; do
         [ -e "$file" ] || continue
         fingerprint=$(fingerprints "$file")
@@ -66,7 +125,7 @@ signers() {
                 "one key a file, named FINGERPRINT.asc." >&2
             return 1
         fi
-        if life=$(signing_life "$fingerprint") && [ -n "$life" ]; then
+        if life=$(held_life "$fingerprint") && [ -n "$life" ]; then
             held+=("$fingerprint $life")
         else
             lacking+=("$fingerprint")
@@ -83,12 +142,21 @@ signers() {
     local limit=$(($(date +%s) + days * 86400))
     for row in "${held[@]}"; do
         read -r fingerprint created expires <<<"$row"
+        file=$folder/$fingerprint.asc
+        carried=$(carried_life "$file")
+        carried=${carried##* }
         if [ "$expires" = none ]; then
             echo "The key $fingerprint has no key that can sign." >&2
             return 1
         elif [ "$expires" != never ] && [ "$expires" -lt "$limit" ]; then
-            echo "The key $fingerprint expires on $(date -u -d "@$expires" +%Y-%m-%d), within" \
+            echo "The key $fingerprint expires on $(day "$expires"), within" \
                 "$days days: extend it, or rotate to a new one (HACKING.md, \"Keys, and a rotation\")." >&2
+            return 1
+        elif sooner "${carried:-none}" "$expires"; then
+            echo "The key $fingerprint, as users get it from $file, $(lasts "${carried:-none}")," \
+                "sooner than GnuPG's copy of it, which $(lasts "$expires"): export it again, and commit" \
+                "the file:" >&2
+            printf '    gpg --armor --export %s >%q\n' "$fingerprint" "$(realpath "$file")" >&2
             return 1
         fi
         rows+=("$created $fingerprint")
@@ -100,7 +168,9 @@ throwaway() {
     local name=$1 algorithm=${2:-ed25519} usage=${3:-sign} expiry=${4:-never} made=${5-} address user
     address=${name,,}
     user="$name <${address// /-}@example.invalid>"
-    gpg --batch --quiet --passphrase '' ${made:+--faked-system-time "$made"} --quick-generate-key \
+    # gpg reads a day as its noon in the local zone, which in Kiritimati
+    # (UTC+14) is the day before's in UTC.
+    TZ=UTC gpg --batch --quiet --passphrase '' ${made:+--faked-system-time "$made"} --quick-generate-key \
         "$user" "$algorithm" "$usage" "$expiry" 2>/dev/null
     gpg --batch --export "=$user" 2>/dev/null | fingerprints
 }

@@ -32,13 +32,15 @@ for name in 'Throwaway release key' 'Throwaway new release key'; do
 done
 
 # The signatures carry the changelog's date, which may lie before today: the
-# certificates are valid from long before it. The code-signing one expires
-# 30 days from today, as a releaser's does one day, so that the Windows tests
-# check its signatures after that day: a timestamp keeps them valid.
+# certificates are valid from long before it, from the same time in every
+# zone (faketime reads a time in the local zone, but where it names one).
+# The code-signing one expires 30 days from today, as a releaser's does one
+# day, so that the Windows tests check its signatures after that day: a
+# timestamp keeps them valid.
 days=$((($(date +%s) - $(date -d '2000-01-01 00:00:00 UTC' +%s)) / 86400 + 30))
 mkdir -p "$folder/timestamp"
 cd "$folder/authenticode"
-faketime '2000-01-01 00:00:00' sh -c '
+faketime '2000-01-01 00:00:00 UTC' sh -c '
     openssl req -x509 -newkey rsa:3072 -nodes -keyout root.key -out root.pem -days 36500 \
         -subj "/CN=Throwaway root" -addext basicConstraints=critical,CA:TRUE \
         -addext keyUsage=critical,keyCertSign 2>/dev/null
@@ -50,9 +52,9 @@ faketime '2000-01-01 00:00:00' sh -c '
         -subj "/CN=Throwaway time-stamping authority" 2>/dev/null
     printf "%s\n" "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature" \
         "extendedKeyUsage=critical,timeStamping" >../timestamp/tsa.ext'
-faketime '2000-01-01 00:00:00' openssl x509 -req -in signer.csr -CA root.pem -CAkey root.key \
+faketime '2000-01-01 00:00:00 UTC' openssl x509 -req -in signer.csr -CA root.pem -CAkey root.key \
     -CAcreateserial -days "$days" -extfile signer.ext -out signer.pem 2>/dev/null
-faketime '2000-01-01 00:00:00' openssl x509 -req -in ../timestamp/tsa.csr -CA root.pem \
+faketime '2000-01-01 00:00:00 UTC' openssl x509 -req -in ../timestamp/tsa.csr -CA root.pem \
     -CAkey root.key -CAserial root.srl -days 36500 -extfile ../timestamp/tsa.ext \
     -out ../timestamp/tsa.pem 2>/dev/null
 

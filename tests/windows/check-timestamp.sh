@@ -18,13 +18,14 @@ fail() {
     exit 1
 }
 # verify WHEN FILE LOG: osslsigncode's verdict on FILE at WHEN, against ROOT.
+# faketime reads WHEN in the local zone, but where it names its own.
 verify() {
     faketime "$1" osslsigncode verify -CAfile "$root" -TSA-CAfile "$root" -in "$2" >"$3" 2>&1
 }
 
 expiry=$(openssl x509 -in "$certificate" -noout -enddate | cut -d= -f2)
-before=$(date -u -d "$expiry - 1 day" '+%Y-%m-%d %H:%M:%S')
-after=$(date -u -d "$expiry + 1 year" '+%Y-%m-%d %H:%M:%S')
+before=$(date -u -d "$expiry - 1 day" '+%Y-%m-%d %H:%M:%S UTC')
+after=$(date -u -d "$expiry + 1 year" '+%Y-%m-%d %H:%M:%S UTC')
 # A clock that faketime does not move would check nothing.
 [ "$(faketime "$after" date -u '+%Y-%m-%d')" = "${after%% *}" ] ||
     { echo "FAILED: faketime does not set the clock to $after"; exit 1; }
