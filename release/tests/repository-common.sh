@@ -200,9 +200,10 @@ commands() {
 # it gives already); the README's named block of commands they run
 # (run_commands; NAME, or NAME:PATTERN as commands takes it, or -); and the
 # test's function that checks what must follow (given what the user did; or
-# -). A step whose commands fail is checked no further.
+# -). A step whose commands fail is checked no further, and the steps after
+# it are skipped (steps, table.sh).
 walk() {
-    table 4 1 walked "$@"
+    steps 4 1 walked "$@"
 }
 walked() {
     # Names of their own: the checks see these, and may use site and the like.
