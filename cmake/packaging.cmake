@@ -1,6 +1,6 @@
 # The packages of this tree (CATALOGO_PACKAGE), made when the tree builds,
 # into packages/: the .debs by debhelper from the source package
-# (deb.cmake), the others by CPack from the install rules, with what
+# (packaging/deb/), the others by CPack from the install rules, with what
 # follows from each of them (cpack-post-build.cmake), CPack called here
 # alone, through cmake/cpack.sh, which fixes the umask. The tests that make
 # the packages again, or at another version, call the same command. What the
@@ -85,7 +85,12 @@ set(CATALOGO_MAIN_PACKAGE_OPTIONS)
 set(CATALOGO_TOOLS ${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_COMMAND})
 set(CATALOGO_PRESET "" CACHE STRING
   "The preset of this tree, which the release's facts and the notices (in the command that relinks the program) name")
-include(cmake/${CATALOGO_PACKAGE}.cmake)
+# The kind's settings: its room in packaging/, or its file in cmake/.
+if(EXISTS "${PROJECT_SOURCE_DIR}/packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake")
+  include(packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake)
+else()
+  include(cmake/${CATALOGO_PACKAGE}.cmake)
+endif()
 # What the program built here links in; a deb tree builds none.
 set(CATALOGO_LINK_MAP)
 set(program)

@@ -1,5 +1,5 @@
 # The Debian packages, built as Debian builds its own: debian/ makes them
-# with debhelper from the source package, which cmake/build-deb.sh makes of
+# with debhelper from the source package, which build-deb.sh makes of
 # this source tree's commit and builds with sbuild, in a root of Debian's
 # packages alone, for this tree's architecture (cross-built where it is not
 # this machine's), as any user. The .deb, its debug symbols and the build's
@@ -37,6 +37,11 @@ if(NOT CATALOGO_DEB_ARCHITECTURE STREQUAL native)
   set(CATALOGO_TOOLS /usr/bin/${CATALOGO_DEB_GNU_TYPE}-g++ /usr/bin/${CATALOGO_DEB_GNU_TYPE}-ld
     ${CMAKE_COMMAND})
 endif()
+
+# The Debian release whose packages the roots are made of: the one the
+# release is built on, which its manifest names too (the test deb.suite
+# holds them together).
+set(CATALOGO_DEB_SUITE bookworm CACHE STRING "The Debian release the .debs are built on")
 
 # The tarballs of the build roots, one for each architecture and set of
 # build dependencies, are kept for every tree and the release's rebuild:
@@ -82,14 +87,15 @@ if(NOT CATALOGO_DEB_FOREIGN AND (NOT DEFINED BUILD_TESTING OR BUILD_TESTING))
     list(APPEND CATALOGO_MAIN_PACKAGE_OPTIONS --autopkgtest)
   endif()
 endif()
-set(CATALOGO_PACKAGE_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/build-deb.sh" "${PROJECT_SOURCE_DIR}"
-  ${CATALOGO_DEB_ARCHITECTURE} "${CATALOGO_BUILD_ROOTS}" "--keys=${CATALOGO_PUBLIC_KEYS}")
+set(CATALOGO_PACKAGE_COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/build-deb.sh" "${PROJECT_SOURCE_DIR}"
+  ${CATALOGO_DEB_ARCHITECTURE} ${CATALOGO_DEB_SUITE} "${CATALOGO_BUILD_ROOTS}"
+  "--keys=${CATALOGO_PUBLIC_KEYS}")
 set(CATALOGO_VERSION_OPTION --version=)
 set(CATALOGO_PROGRAM usr/bin/catalogo-cd)
 # The source package holds the tree's files: they are what the packages
 # depend on, the build's tools aside.
 file(GLOB_RECURSE CATALOGO_PACKAGE_DEPENDS CONFIGURE_DEPENDS LIST_DIRECTORIES false
-  RELATIVE "${PROJECT_SOURCE_DIR}" debian/* man/* cmake/* tests/*)
+  RELATIVE "${PROJECT_SOURCE_DIR}" debian/* man/* cmake/* packaging/* tests/*)
 list(FILTER CATALOGO_PACKAGE_DEPENDS EXCLUDE REGEX "node_modules|__pycache__")
 list(APPEND CATALOGO_PACKAGE_DEPENDS main.cpp CMakeLists.txt CMakePresets.json README.md LICENSE
   ${CATALOGO_PUBLIC_KEY_FILES})

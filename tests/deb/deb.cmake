@@ -2,8 +2,16 @@
 # and the debug symbols; unpacked, its program runs the transcripts and the
 # conversation. In a native tree also piuparts, and autopkgtest on a mutant
 # of the .deb, in testbeds of the build's tarball. lintian and the
-# autopkgtest of the .deb as built are the build's own (cmake/sbuild.conf,
-# cmake/deb.cmake).
+# autopkgtest of the .deb as built are the build's own
+# (packaging/deb/sbuild.conf, packaging/deb/deb.cmake). Included by
+# tests/package/CMakeLists.txt, with its launcher and add_runs().
+set(here ${CMAKE_CURRENT_LIST_DIR})
+
+# The Debian release the .debs are built on is the one the release's
+# manifest says it builds on, whose apt it walks them with.
+add_test(NAME deb.suite
+  COMMAND ${CMAKE_COMMAND} -DSUITE=${CATALOGO_DEB_SUITE}
+          -DMANIFEST=${PROJECT_SOURCE_DIR}/release/manifest.json -P ${here}/suite.cmake)
 
 # The architecture the .deb must name: the one the tree asked sbuild for.
 set(arch ${CATALOGO_DEB_ARCHITECTURE})
