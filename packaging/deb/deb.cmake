@@ -8,13 +8,6 @@
 # .buildinfo and the .deb's Depends tell the bill of materials what built
 # the .deb's and what it runs with.
 
-find_program(CATALOGO_MMDEBSTRAP mmdebstrap)
-find_program(CATALOGO_SBUILD sbuild)
-if(NOT CATALOGO_MMDEBSTRAP OR NOT CATALOGO_SBUILD)
-  message(FATAL_ERROR "The .debs are built from the source package by sbuild, in a root that "
-    "mmdebstrap makes: install the Debian packages mmdebstrap and sbuild.")
-endif()
-
 # The architecture of the .debs: this machine's, or another, which sbuild
 # cross-builds for in a root of this machine's packages and the other's
 # libraries. The tree itself builds nothing for it.
@@ -36,6 +29,13 @@ if(NOT CATALOGO_DEB_ARCHITECTURE STREQUAL native)
   # compiler and linker, by the names it gives them.
   set(CATALOGO_TOOLS /usr/bin/${CATALOGO_DEB_GNU_TYPE}-g++ /usr/bin/${CATALOGO_DEB_GNU_TYPE}-ld
     ${CMAKE_COMMAND})
+endif()
+
+find_program(CATALOGO_MMDEBSTRAP mmdebstrap)
+find_program(CATALOGO_SBUILD sbuild)
+if(NOT CATALOGO_MMDEBSTRAP OR NOT CATALOGO_SBUILD)
+  message(FATAL_ERROR "The .debs are built from the source package by sbuild, in a root that "
+    "mmdebstrap makes: install the Debian packages mmdebstrap and sbuild.")
 endif()
 
 # The Debian release whose packages the roots are made of: the one the
