@@ -1,6 +1,6 @@
 # The packages of this tree (CATALOGO_PACKAGE), made when the tree builds,
 # into packages/: the .debs by debhelper from the source package
-# (deb.cmake), the others by CPack from the install rules, with what
+# (packaging/deb/), the others by CPack from the install rules, with what
 # follows from each of them (cpack-post-build.cmake), CPack called here
 # alone, through cmake/cpack.sh, which fixes the umask. The tests that make
 # the packages again, or at another version, call the same command. What the
@@ -63,8 +63,9 @@ endfunction()
 # CATALOGO_PACKAGE_COMMAND and CATALOGO_VERSION_OPTION (below).
 set(CATALOGO_CPACK_LAUNCHER)
 # Debian's name of the architecture a Linux package is built for, which a
-# cross build is not on: the .debs' and the hardened flags'.
-if(NOT WIN32)
+# cross build is not on: the hardened flags'. The .debs' tree names its own
+# (deb.cmake): it compiles nothing.
+if(NOT WIN32 AND NOT CATALOGO_PACKAGE STREQUAL "deb")
   find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
   if(NOT CATALOGO_DPKG_ARCHITECTURE)
     message(FATAL_ERROR "The Linux packages take Debian's architecture names from "
@@ -80,9 +81,16 @@ set(CATALOGO_NOTICES)
 set(CATALOGO_PACKAGE_DEPENDS)
 set(CATALOGO_PACKAGE_COMMAND)
 set(CATALOGO_MAIN_PACKAGE_OPTIONS)
+# The tools that build the program, which a package's settings may name otherwise.
+set(CATALOGO_TOOLS ${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_COMMAND})
 set(CATALOGO_PRESET "" CACHE STRING
   "The preset of this tree, which the release's facts and the notices (in the command that relinks the program) name")
-include(cmake/${CATALOGO_PACKAGE}.cmake)
+# The kind's settings: its room in packaging/, or its file in cmake/.
+if(EXISTS "${PROJECT_SOURCE_DIR}/packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake")
+  include(packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake)
+else()
+  include(cmake/${CATALOGO_PACKAGE}.cmake)
+endif()
 # What the program built here links in; a deb tree builds none.
 set(CATALOGO_LINK_MAP)
 set(program)
@@ -129,11 +137,13 @@ set(CATALOGO_NEXT_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${ne
 # the packages, the program's path in them, the tools that built it and,
 # where it was built here, its link map. A .deb's build records its own
 # (its .buildinfo and Depends, among the packages).
-# Every value a JSON string, or a list of them.
+# Every value a JSON string, or an array of them. CMake quotes a member's
+# name as JSON when it writes an object, so a value is quoted by writing it
+# as the name of one and reading the name back as it was written.
 function(catalogo_json out value)
-  string(REPLACE "\\" "\\\\" value "${value}")
-  string(REPLACE "\"" "\\\"" value "${value}")
-  set(${out} "\"${value}\"" PARENT_SCOPE)
+  string(JSON object SET "{}" "${value}" 0)
+  string(REGEX REPLACE "^{[\n ]*(\".*\") : 0[\n ]*}$" "\\1" value "${object}")
+  set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 set(facts "{}")
 foreach(fact IN ITEMS
@@ -141,20 +151,20 @@ foreach(fact IN ITEMS
     "vendor;${CATALOGO_VENDOR}"
     "sourceDateEpoch;${CATALOGO_SOURCE_DATE_EPOCH}" "url;${CATALOGO_URL}" "preset;${CATALOGO_PRESET}"
     "program;${CATALOGO_PROGRAM}" "linkMap;${CATALOGO_LINK_MAP}"
-    "packages;${files}" "tools;${CMAKE_CXX_COMPILER};${CMAKE_LINKER};${CMAKE_COMMAND}")
+    "packages;${files}" "tools;${CATALOGO_TOOLS}")
   list(POP_FRONT fact key)
   # A tree that links no program has no map.
   if(key STREQUAL "linkMap" AND NOT fact)
     continue()
   endif()
   if(key MATCHES "^(packages|tools)$")
-    set(values)
+    string(JSON facts SET "${facts}" ${key} "[]")
+    set(index 0)
     foreach(value IN LISTS fact)
       catalogo_json(value "${value}")
-      list(APPEND values "${value}")
+      string(JSON facts SET "${facts}" ${key} ${index} "${value}")
+      math(EXPR index "${index} + 1")
     endforeach()
-    list(JOIN values ", " values)
-    string(JSON facts SET "${facts}" ${key} "[${values}]")
   else()
     catalogo_json(value "${fact}")
     string(JSON facts SET "${facts}" ${key} "${value}")
