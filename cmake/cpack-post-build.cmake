@@ -3,9 +3,9 @@
 # to the packages' (CPACK_PACKAGE_DIRECTORY): what follows from each package,
 # made beside it there, so that one package command makes all of a tree's
 # packages at any version.
-#   an RPM   in the native tree, catalogo-cd-release beside it (rpm.cmake);
+#   an RPM   in the native tree, catalogo-cd-release beside it (packaging/rpm/rpm.cmake);
 #            their signatures, with the releaser's key where there is one
-#            (sign-rpm.sh)
+#            (packaging/rpm/sign-rpm.sh)
 #   the ZIP  the installer of its files (make-msi.cmake)
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
@@ -38,7 +38,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     endif()
     if(CPACK_CATALOGO_RPM_KEY)
       execute_process(
-        COMMAND bash "${CPACK_CATALOGO_SOURCE_DIR}/cmake/sign-rpm.sh" "${CPACK_CATALOGO_RPM_KEY}"
+        COMMAND bash "${CPACK_CATALOGO_SOURCE_DIR}/packaging/rpm/sign-rpm.sh" "${CPACK_CATALOGO_RPM_KEY}"
                 "${CPACK_CATALOGO_SOURCE_DATE_EPOCH}" ${rpms}
         COMMAND_ERROR_IS_FATAL ANY)
     endif()

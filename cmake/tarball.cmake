@@ -1,7 +1,7 @@
 # The packages for any Linux distribution, made of one build of one program,
 # the hardened static PIE (static-pie.cmake): the tarball, and the RPM
-# (rpm.cmake); and in the native tree catalogo-cd-release, which sets up
-# dnf for the RPM repository (rpm.cmake). CPack packs the first two from
+# (packaging/rpm/rpm.cmake); and in the native tree catalogo-cd-release, which sets up
+# dnf for the RPM repository (packaging/rpm/rpm.cmake). CPack packs the first two from
 # the same install, each with its own layout (cpack-config.cmake): the
 # tarball one folder laid out as an install prefix, which unpacked into
 # ~/.local without that folder installs for one user, named after the
@@ -22,7 +22,7 @@ set(CATALOGO_CPACK_LAUNCHER ${CATALOGO_FAKEROOT})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}-linux)
 set(CATALOGO_PROGRAM ${CMAKE_INSTALL_BINDIR}/catalogo-cd)
 
-include(cmake/rpm.cmake)
+include(packaging/rpm/rpm.cmake)
 # The native tree's catalogo-cd-release last, after the two every tree makes.
 set(CATALOGO_PACKAGE_FILES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CPACK_RPM_FILE_NAME}
   ${CATALOGO_RELEASE_RPM_FILE_NAME})

@@ -3,7 +3,7 @@
 # RPM distribution with no library dependency, with the manual pages and
 # documents in the FHS places and the licence in /usr/share/licenses, marked
 # %license. Made by CPack's RPM generator, which runs rpmbuild; signed, where
-# the releaser names an OpenPGP key, by cmake/sign-rpm.sh.
+# the releaser names an OpenPGP key, by packaging/rpm/sign-rpm.sh.
 
 find_program(CATALOGO_RPMBUILD rpmbuild)
 # Debian's own python3 first, which imports python3-debian.
@@ -38,7 +38,7 @@ set(CPACK_RPM_USER_FILELIST "%license /usr/${licence_dir}/LICENSE")
 
 # The changelog is the Debian one, in %changelog's form.
 set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
-execute_process(COMMAND ${CATALOGO_PYTHON} "${PROJECT_SOURCE_DIR}/cmake/rpm-changelog.py"
+execute_process(COMMAND ${CATALOGO_PYTHON} "${PROJECT_SOURCE_DIR}/packaging/rpm/rpm-changelog.py"
   "${PROJECT_SOURCE_DIR}/debian/changelog" ${CPACK_RPM_PACKAGE_RELEASE}
   "${CPACK_RPM_CHANGELOG_FILE}" COMMAND_ERROR_IS_FATAL ANY)
 
