@@ -52,18 +52,16 @@ file(READ "${CATALOGO_RPM_MACROS}" macros)
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CATALOGO_MAINTAINER}\n${macros}")
 
 # Signed with the releaser's key once CPack has made it
-# (cpack-post-build.cmake), where GnuPG holds the secret keys in force;
-# every package command signs it the same way. An RPM carries one
-# signature: during a rotation, the oldest key's, which every user's rpm
-# already trusts (release/keys.sh).
-execute_process(COMMAND bash "${PROJECT_SOURCE_DIR}/release/keys.sh" signers "${CATALOGO_PUBLIC_KEYS}"
-  OUTPUT_VARIABLE signers OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE refusal RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${refusal}")
-endif()
-set(CATALOGO_RPM_KEY)
-if(signers)
-  string(REGEX MATCH "^[0-9A-F]+" CATALOGO_RPM_KEY "${signers}")
+# (cpack-post-build.cmake); every package command signs it the same way.
+# The key is a fingerprint, whose secret part GnuPG holds; none, unsigned.
+# An RPM carries one signature: during a rotation, the oldest key's, which
+# every user's rpm already trusts. A release hands down the keys that sign,
+# oldest first (CATALOGO_SIGNERS); a build by hand names its key with -D.
+separate_arguments(signers UNIX_COMMAND "$ENV{CATALOGO_SIGNERS}")
+list(POP_FRONT signers signer)
+set(CATALOGO_RPM_KEY "${signer}" CACHE STRING
+  "The OpenPGP key (its fingerprint, from GnuPG's home) that signs the RPMs; empty for unsigned RPMs")
+if(CATALOGO_RPM_KEY)
   set(CPACK_CATALOGO_RPM_KEY "${CATALOGO_RPM_KEY}")
   message(STATUS "Signed with OpenPGP key ${CATALOGO_RPM_KEY}")
 endif()
