@@ -1,87 +1,81 @@
-# The RPM for Fedora, RHEL, openSUSE and their kin, packed with the tarball
-# (tarball.cmake) from its program, so that one package installs on every
-# RPM distribution with no library dependency, with the manual pages and
-# documents in the FHS places and the licence in /usr/share/licenses, marked
-# %license. Made by CPack's RPM generator, which runs rpmbuild; signed, where
-# the releaser names an OpenPGP key, by packaging/rpm/sign-rpm.sh.
+# The RPMs for Fedora, RHEL, openSUSE and their kin, beside the tarball
+# (tarball.cmake): the program's, one package for every RPM distribution,
+# and in the native tree catalogo-cd-release, which sets up dnf and zypper
+# for the RPM repository. Each comes from its spec in packaging/rpm/, built
+# by rpmbuild and signed by rpmsign, through build-rpms.sh, by a target of
+# its own (catalogo-rpm): the program's RPM from this tree's install, the
+# one the tarball packs.
 
 find_program(CATALOGO_RPMBUILD rpmbuild)
 # Debian's own python3 first, which imports python3-debian.
 find_program(CATALOGO_PYTHON python3 HINTS /usr/bin)
 if(NOT CATALOGO_RPMBUILD OR NOT CATALOGO_PYTHON)
-  message(FATAL_ERROR "The RPM is made by rpmbuild, and its %changelog by python3 with "
+  message(FATAL_ERROR "The RPMs are made by rpmbuild, and their %changelog by python3 with "
     "python3-debian: install the Debian packages rpm, python3 and python3-debian.")
 endif()
+set(rpm_dir "${CMAKE_CURRENT_LIST_DIR}")
+set(CATALOGO_RPM_RELEASE 1)
+set(CATALOGO_RPM_FILES
+  ${PROJECT_NAME}-${PROJECT_VERSION}-${CATALOGO_RPM_RELEASE}.${CMAKE_SYSTEM_PROCESSOR}.rpm)
 
-set(CPACK_RPM_PACKAGE_RELEASE 1)
-set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
-set(CPACK_RPM_FILE_NAME
-  ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.${CMAKE_SYSTEM_PROCESSOR}.rpm)
-set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_URL "${CATALOGO_URL}")
-catalogo_capitalize(CPACK_RPM_PACKAGE_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_RPM_PACKAGE_DESCRIPTION "${CATALOGO_LONG_DESCRIPTION}")
-# The program needs nothing of the system: rpm's own requirements alone. Its
-# automatic ones would name the dynamic loader's rtld(GNU_HASH) for a static
-# PIE, which an RPM distribution without glibc lacks.
-set(CPACK_RPM_PACKAGE_AUTOREQPROV no)
-# Its files have their places in the file system: no relocation.
-set(CPACK_PACKAGE_RELOCATABLE OFF)
-# The folders of the system, which the package must not own.
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1
-  /usr/share/man/it /usr/share/man/it/man1 /usr/share/licenses)
-set(licence_dir share/licenses/${PROJECT_NAME})
 # The tarball has its licence in the README's place; only the RPM installs
-# this component (cpack-config.cmake).
-catalogo_install_files(${licence_dir} LICENSE COMPONENT rpm)
-set(CPACK_RPM_USER_FILELIST "%license /usr/${licence_dir}/LICENSE")
+# this component, which CPack's tarball leaves out (cpack-config.cmake).
+catalogo_install_files(share/licenses/${PROJECT_NAME} LICENSE COMPONENT rpm)
 
 # The changelog is the Debian one, in %changelog's form.
-set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
-execute_process(COMMAND ${CATALOGO_PYTHON} "${PROJECT_SOURCE_DIR}/packaging/rpm/rpm-changelog.py"
-  "${PROJECT_SOURCE_DIR}/debian/changelog" ${CPACK_RPM_PACKAGE_RELEASE}
-  "${CPACK_RPM_CHANGELOG_FILE}" COMMAND_ERROR_IS_FATAL ANY)
+set(rpm_changelog "${PROJECT_BINARY_DIR}/rpm-changelog")
+execute_process(COMMAND ${CATALOGO_PYTHON} "${rpm_dir}/rpm-changelog.py"
+  "${PROJECT_SOURCE_DIR}/debian/changelog" ${CATALOGO_RPM_RELEASE} "${rpm_changelog}"
+  COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${rpm_dir}/rpm-changelog.py")
 
-# The same bytes whoever builds and whenever: the spec lines of
-# packaging/rpm/reproducible.macros, which catalogo-cd-release's spec
-# includes too (no build host, every time the changelog's, SOURCE_DATE_EPOCH,
-# which cpack-config.cmake sets; the program as the install rules made it).
-set(CATALOGO_RPM_MACROS "${PROJECT_SOURCE_DIR}/packaging/rpm/reproducible.macros")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CATALOGO_RPM_MACROS}")
-file(READ "${CATALOGO_RPM_MACROS}" macros)
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CATALOGO_MAINTAINER}\n${macros}")
-
-# Signed with the releaser's key once CPack has made it
-# (cpack-post-build.cmake); every package command signs it the same way.
-# The key is a fingerprint, whose secret part GnuPG holds; none, unsigned.
-# An RPM carries one signature: during a rotation, the oldest key's, which
-# every user's rpm already trusts. A release hands down the keys that sign,
-# oldest first (CATALOGO_SIGNERS); a build by hand names its key with -D.
+# The key that signs the RPMs, a fingerprint; none, unsigned. An RPM carries
+# one signature: during a rotation, the oldest key's, which every user's
+# rpm already trusts. A release hands down the keys that sign, oldest first
+# (CATALOGO_SIGNERS); a build by hand names its key with -D.
 separate_arguments(signers UNIX_COMMAND "$ENV{CATALOGO_SIGNERS}")
 list(POP_FRONT signers signer)
 set(CATALOGO_RPM_KEY "${signer}" CACHE STRING
   "The OpenPGP key (its fingerprint, from GnuPG's home) that signs the RPMs; empty for unsigned RPMs")
 if(CATALOGO_RPM_KEY)
-  set(CPACK_CATALOGO_RPM_KEY "${CATALOGO_RPM_KEY}")
   message(STATUS "Signed with OpenPGP key ${CATALOGO_RPM_KEY}")
 endif()
 
-# The native tree makes catalogo-cd-release too, one package for every
-# processor (noarch): the repository's entry and the releaser's keys, which
-# set up dnf. Its spec, packaging/rpm/catalogo-cd-release.spec, is built
-# with rpmbuild beside the program's RPM, at its version, with its changelog
-# and signature (cpack-post-build.cmake). The keys are those in force
-# (CATALOGO_PUBLIC_KEYS); without one, it is left out.
-set(CATALOGO_RELEASE_RPM_FILE_NAME)
+# catalogo-cd-release, the native tree's alone (noarch, one package for
+# every processor), carries the keys in force (CATALOGO_PUBLIC_KEYS);
+# without one, it is left out.
+set(rpm_keys)
 if(NOT CMAKE_CROSSCOMPILING AND NOT CATALOGO_PUBLIC_KEY_FILES)
   catalogo_no_key(${PROJECT_NAME}-release)
 elseif(NOT CMAKE_CROSSCOMPILING)
-  set(CATALOGO_RELEASE_RPM_FILE_NAME
-    ${PROJECT_NAME}-release-${PROJECT_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.noarch.rpm)
-  set(CPACK_CATALOGO_RELEASE_SPEC "${PROJECT_SOURCE_DIR}/packaging/rpm/catalogo-cd-release.spec")
-  set(CPACK_CATALOGO_RPMBUILD "${CATALOGO_RPMBUILD}")
-  set(CPACK_CATALOGO_MAINTAINER "${CATALOGO_MAINTAINER}")
-  set(CPACK_CATALOGO_PUBLIC_KEYS "${CATALOGO_PUBLIC_KEYS}")
-  list(APPEND CATALOGO_PACKAGE_DEPENDS "${CPACK_CATALOGO_RELEASE_SPEC}" "${CATALOGO_RPM_MACROS}"
-    ${CATALOGO_PUBLIC_KEY_FILES} LICENSE debian/changelog)
+  list(APPEND CATALOGO_RPM_FILES
+    ${PROJECT_NAME}-release-${PROJECT_VERSION}-${CATALOGO_RPM_RELEASE}.noarch.rpm)
+  set(rpm_keys "--keys=${CATALOGO_PUBLIC_KEYS}")
 endif()
+
+# `CATALOGO_RPM_COMMAND FOLDER` makes this tree's RPMs in FOLDER; with
+# `${CATALOGO_RPM_VERSION_OPTION}VERSION` before FOLDER, at that version.
+catalogo_capitalize(summary "${PROJECT_DESCRIPTION}")
+set(CATALOGO_RPM_COMMAND bash "${rpm_dir}/build-rpms.sh"
+  "--source=${PROJECT_SOURCE_DIR}" "--build=${PROJECT_BINARY_DIR}" "--cmake=${CMAKE_COMMAND}"
+  --arch=${CMAKE_SYSTEM_PROCESSOR} --epoch=${CATALOGO_SOURCE_DATE_EPOCH} "--changelog=${rpm_changelog}"
+  ${rpm_keys} --key=${CATALOGO_RPM_KEY} --version=${PROJECT_VERSION}
+  "--define=catalogo_release ${CATALOGO_RPM_RELEASE}" "--define=catalogo_summary ${summary}"
+  "--define=catalogo_url ${CATALOGO_URL}" "--define=catalogo_vendor ${CATALOGO_VENDOR}"
+  "--define=packager ${CATALOGO_MAINTAINER}")
+set(CATALOGO_RPM_VERSION_OPTION --version=)
+set(CATALOGO_OTHER_PACKAGE_FILES ${CATALOGO_RPM_FILES})
+list(TRANSFORM CATALOGO_OTHER_PACKAGE_FILES PREPEND "${CATALOGO_PACKAGES_DIR}/")
+# They depend on every file the install rules take, as the tarball does
+# (packaging.cmake), and on what makes them.
+get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
+file(GLOB rpm_specs CONFIGURE_DEPENDS "${rpm_dir}/*.spec")
+add_custom_command(OUTPUT ${CATALOGO_OTHER_PACKAGE_FILES}
+  COMMAND ${CATALOGO_RPM_COMMAND} "${CATALOGO_PACKAGES_DIR}"
+  DEPENDS catalogo-cd catalogo-compressed-docs ${installed} ${rpm_specs}
+          "${rpm_dir}/reproducible.macros" "${rpm_dir}/build-rpms.sh" "${rpm_dir}/sign-rpm.sh" "${rpm_changelog}"
+          ${CATALOGO_PUBLIC_KEY_FILES} "${PROJECT_BINARY_DIR}/cmake_install.cmake"
+  VERBATIM)
+add_custom_target(catalogo-rpm ALL DEPENDS ${CATALOGO_OTHER_PACKAGE_FILES})
+# After the tarball's, which makes the notices both pack.
+add_dependencies(catalogo-rpm catalogo-package)
