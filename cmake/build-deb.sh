@@ -28,6 +28,10 @@ name=catalogo-cd top=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -SV
 version=${version:-$top} tree=$work/$name-$version
 # A copy under build/ lies in another's clone but is none itself.
 if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ]; then
+    # git stash create fails, refreshing it, on an index whose record of
+    # the files' times is stale (files touched or copied since): refreshed
+    # first.
+    git -C "$source_dir" update-index -q --refresh >/dev/null || true
     commit=$(git -C "$source_dir" stash create)
     git -C "$source_dir" -c tar.umask=022 archive --prefix="$name-$version/" "${commit:-HEAD}"
 else

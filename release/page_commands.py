@@ -5,6 +5,11 @@ too, as a browser copies it (entities decoded). The blocks are found by
 name, not by their place, so that prose and other blocks may come and go
 around them. Fails when no block has that name, or two do.
 
+Of a Markdown file (PAGE ending in .md), the same of its text: the fenced
+block that follows the comment, at any indent (a step of a numbered list),
+its lines without the fence's indent, as a reader copies it; HACKING.md
+names the blocks of the release's cut and of the keys so, which CI runs.
+
   add=$(/usr/bin/python3 page_commands.py PAGE NAME)
 
 usage: page_commands.py PAGE NAME
@@ -13,9 +18,11 @@ usage: page_commands.py PAGE NAME
 import re
 import sys
 
-import html5lib
-
 MARK = re.compile(r"\s*commands:\s*(\S+)\s*")
+# A Markdown comment that names the next block, alone on its line; a fence
+# that opens a block, its indent and its ticks or tildes.
+MARKDOWN_MARK = re.compile(r"[ \t]*<!--(%s)-->[ \t]*" % MARK.pattern)
+FENCE = re.compile(r"([ \t]*)(`{3,}|~{3,})")
 
 
 def named(tree):
@@ -44,7 +51,40 @@ def named(tree):
 
 def blocks(page):
     """named() of the page's text PAGE."""
+    # Here, not above: a Markdown file's reader needs no HTML parser.
+    import html5lib
+
     return named(html5lib.parse(page, namespaceHTMLElements=False))
+
+
+def markdown_blocks(text):
+    """{name: text of its fenced block} of the Markdown TEXT, in its order,
+    refused as named() refuses."""
+    found = {}
+    pending = None
+    lines = iter(text.splitlines(keepends=True))
+    for line in lines:
+        mark = MARKDOWN_MARK.fullmatch(line.rstrip("\n"))
+        fence = FENCE.match(line)
+        if mark:
+            if pending:
+                raise ValueError("no block of commands follows the name %s" % pending)
+            pending = MARK.fullmatch(mark.group(1)).group(1)
+            if pending in found:
+                raise ValueError("two blocks of commands are named %s" % pending)
+        elif fence:
+            indent, ticks = fence.groups()
+            block = []
+            for inner in lines:
+                if inner.strip() == ticks[0] * len(inner.strip()) and len(inner.strip()) >= len(ticks):
+                    break
+                block.append(inner[len(indent):] if inner.startswith(indent) else inner.lstrip(" \t"))
+            if pending:
+                found[pending] = "".join(block)
+                pending = None
+    if pending:
+        raise ValueError("no block of commands follows the name %s" % pending)
+    return found
 
 
 def main():
@@ -53,7 +93,8 @@ def main():
         return 2
     with open(sys.argv[1], encoding="utf-8") as file:
         try:
-            found = blocks(file.read())
+            text = file.read()
+            found = markdown_blocks(text) if sys.argv[1].endswith(".md") else blocks(text)
         except ValueError as error:
             print("page_commands.py: %s: %s" % (sys.argv[1], error), file=sys.stderr)
             return 1

@@ -32,6 +32,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import third_party  # noqa: E402  (the notices' reader of linker maps, the build's)
 
 
+# The packages that a package manager installs, by their names' ends; any
+# other download of a tree is an archive, unpacked. A new kind of package
+# that installs adds its own here.
+INSTALLED = (".deb", ".rpm", ".msi")
+
+
 def spdx_id(*parts):
     return "SPDXRef-" + re.sub(r"[^A-Za-z0-9.-]+", "-", "-".join(parts))
 
@@ -295,7 +301,7 @@ def main():
                 relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
                 relationships.append((package, "METAFILE_OF", program))
                 continue
-            if artifact.endswith((".dsc", ".tar.xz")):
+            if artifact in ("%s_%s.dsc" % (name, version), "%s_%s.tar.xz" % (name, version)):
                 # The Debian source package, which the .debs' programs are built from.
                 package = file_package(artifact, "SOURCE", "The Debian source package (%s)."
                                        % ("its control file" if artifact.endswith(".dsc")
@@ -316,7 +322,7 @@ def main():
                 relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
                 relationships.append((package, "GENERATED_FROM", source))
                 continue
-            package = file_package(artifact, "INSTALL" if artifact.endswith((".deb", ".rpm", ".msi"))
+            package = file_package(artifact, "INSTALL" if artifact.endswith(INSTALLED)
                                    else "ARCHIVE", "Made by the %s preset." % preset)
             relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", package))
             relationships.append((package, "CONTAINS", program))

@@ -8,6 +8,11 @@
 # - signed, gpgv accepts SHA256SUMS.asc with the releaser's public keys
 #   alone (those of CATALOGO_SIGNERS, from GNUPGHOME), each of which signed it, and
 #   refuses it for a SHA256SUMS with one byte changed;
+# - signed, a user who checks the downloads with the README's commands (the
+#   block named download-check) meets each fault of a table, in a copy of
+#   DIST, refused by the command and with the message that the table says:
+#   a byte of a download changed, a byte of SHA256SUMS changed, its
+#   signature made by another key;
 # - the bill of materials is whole, and names what the manifest expects
 #   each program to link (check-sbom.py).
 # usage: check-dist.sh DIST VERSION SCRATCH
@@ -62,3 +67,51 @@ fi
 
 # Debian's own python3 finds Debian's python3-license-expression.
 /usr/bin/python3 "$here/check-sbom.py" "$dist/catalogo-cd-$version.spdx.json" "$dist"
+
+[ -e "$dist/SHA256SUMS.asc" ] || exit 0
+# The user's GnuPG home holds the releaser's public keys, imported as the
+# README says; another home, another key, for a fault. Both homes' agents
+# listen on sockets there, whose paths must be short.
+source "$here/table.sh"
+user=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX") other=$(mktemp -d "${TMPDIR:-/tmp}/gnupg.XXXXXX")
+trap 'GNUPGHOME=$user gpgconf --kill all; GNUPGHOME=$other gpgconf --kill all; rm -rf "$user" "$other"' EXIT
+GNUPGHOME=$user gpg --batch --quiet --import "$scratch/releaser.gpg"
+GNUPGHOME=$other bash "$here/../keys.sh" throwaway 'Another key' >/dev/null
+checking=$(python3 "$here/../page_commands.py" "$here/../../README.md" download-check)
+
+download_changed() {
+    printf '\xff' | dd of="$scratch/variant/catalogo-cd-$version.tar.gz" bs=1 seek=100 conv=notrunc status=none
+}
+sums_changed() {
+    sed -i '1s/^./x/' "$scratch/variant/SHA256SUMS"
+}
+other_key_signs() {
+    GNUPGHOME=$other gpg --batch --yes --local-user 'Another key' --armor --detach-sign \
+        --output "$scratch/variant/SHA256SUMS.asc" "$scratch/variant/SHA256SUMS"
+}
+# A fault's row: the copy made, the README's lines run in it in turn as
+# the user does, until one fails; it must be the line that the pattern
+# (grep -E) STOPS finds, saying what SAYING finds.
+refused() {
+    local fault=$1 make=$2 stops=$3 saying=$4 line said
+    rm -rf "$scratch/variant"
+    cp -a "$dist" "$scratch/variant"
+    "$make"
+    while IFS= read -r line; do
+        if ! said=$(cd "$scratch/variant" && GNUPGHOME=$user bash -c "$line" 2>&1); then
+            grep -qE -- "$stops" <<<"$line" || fail "the download $fault stops at [$line], not at $stops: $said"
+            grep -qE -- "$saying" <<<"$said" || fail "[$line] refuses the download $fault saying [$said], not $saying"
+            echo "refused, the download $fault, by $line: $(grep -m1 -E -- "$saying" <<<"$said")"
+            return 0
+        fi
+    done <<<"$checking"
+    fail "the README's commands accept the download $fault"
+}
+faults=(
+    # the download...                      made by           refused at  saying
+    'with a byte changed'                  download_changed  sha256sum   'computed checksums? did NOT match'
+    'with a byte of its SHA256SUMS changed'  sums_changed    'gpg '      'BAD signature'
+    'signed by another key'                other_key_signs   'gpg '      'No public key'
+)
+table 4 1 refused "${faults[@]}"
+exit "$failed"

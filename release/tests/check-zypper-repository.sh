@@ -10,8 +10,8 @@
 # build with the patch number raised), published on top of the site by the
 # same steps and key, comes with `zypper update`, the release package too;
 # `zypper remove` leaves the root as it was; and zypper refuses the
-# repository with a byte of a package changed, its repomd.xml signed by
-# another key, or unsigned.
+# repository with a byte of a package changed, its repomd.xml changed after
+# it was signed, signed by another key, or unsigned.
 #
 # Where the release is made during a key rotation (CATALOGO_SIGNERS
 # names two keys, the old one and the new one), the rotation's table: as dnf's
@@ -178,9 +178,16 @@ walk "${steps[@]}"
 
 # What zypper must refuse, each a copy of the site with one fault, served
 # once the repository is set up again: a byte of the package changed; its
-# repomd.xml signed by another key, or unsigned.
+# repomd.xml changed after it was signed, signed by another key, or
+# unsigned.
 package_changed() {
     flip_byte "$scratch/variant/rpm/Packages/$name-$version-1.$(uname -m).rpm"
+}
+# Its revision raised, every other byte as signed, as the dnf walk makes it.
+repomd_changed() {
+    local repomd=$scratch/variant/rpm/repodata/repomd.xml
+    sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$repomd"
+    grep -q "<revision>$((epoch + 1))</revision>" "$repomd" || fail "repomd_changed: $repomd's revision is not $((epoch + 1))"
 }
 # The user refreshes and installs the program, printing what zypper says. A
 # program installed is the repository accepted, and is removed for the next.
@@ -197,6 +204,7 @@ attempt() {
 faults=(
     # the repository...                          made by                    step     saying
     'with a byte of a package changed'            package_changed            install  'checksum|[Dd]igest'
+    'with its repomd.xml changed'                 repomd_changed             install  '[Ss]ignature verification failed'
     'with its repomd.xml signed by another key'   rpm_signed_by_another_key  install  'unknown key|[Ss]ignature verification failed'
     'with its repomd.xml unsigned'                repomd_unsigned            install  'unsigned|[Ss]ignature verification failed|not signed'
 )

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# page_commands.py on a page of named blocks (commands/page.html): a table
-# of names and the whole output each must give, the block's text decoded;
-# a name that no block has fails, and so do a name given twice and a name
-# that no block follows (made from the page here).
+# page_commands.py on a page of named blocks (commands/page.html), and on a
+# Markdown file of them (commands/page.md), as HACKING.md names its own: a
+# table of names and the whole output each must give, the block's text
+# decoded, or without its fence's indent; a name that no block has fails,
+# and so do a name given twice and a name that no block follows (made from
+# the pages here).
 # usage: check-commands.sh SCRATCH
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
-page=$here/commands/page.html
+page=$here/commands/page.html markdown=$here/commands/page.md
 reader=$here/../../release/page_commands.py
 scratch=$1
 mkdir -p "$scratch"
@@ -14,18 +16,20 @@ failed=0
 
 first='sudo curl -fsSLo /tmp/a "$REPOSITORY/a" && echo <done> "ok" '"'x'"'\ncat <<END\n two  spaces kept\tand a tab\nEND\n'
 cases=(
-    # name   output
-    "first   $first"
-    "inner   the line break just after pre is no part of the block\n"
-    "second  echo second"
+    # of        name    output
+    "$page"     first   "$first"
+    "$page"     inner   'the line break just after pre is no part of the block\n'
+    "$page"     second  'echo second'
+    "$markdown" first   "$first"
+    "$markdown" inner   'the indent of the fence is no part of the block\n  but what lies past it is\n'
+    "$markdown" second  '```\necho second\n'
 )
-for row in "${cases[@]}"; do
-    name=${row%% *}
-    expected=${row#"$name"}
-    expected=${expected#"${expected%%[! ]*}"}
-    if ! cmp -s <(printf '%b' "$expected") <(/usr/bin/python3 "$reader" "$page" "$name"); then
-        echo "FAILED: the block named $name (- expected, + given):"
-        diff -u <(printf '%b' "$expected") <(/usr/bin/python3 "$reader" "$page" "$name") | tail -n +3
+while [ ${#cases[@]} -ge 3 ]; do
+    file=${cases[0]} name=${cases[1]} expected=${cases[2]}
+    cases=("${cases[@]:3}")
+    if ! cmp -s <(printf '%b' "$expected") <(/usr/bin/python3 "$reader" "$file" "$name"); then
+        echo "FAILED: the block named $name of $file (- expected, + given):"
+        diff -u <(printf '%b' "$expected") <(/usr/bin/python3 "$reader" "$file" "$name") | tail -n +3
         failed=1
     fi
 done
@@ -33,10 +37,15 @@ done
 # What is refused: the page, the name asked for, and what must be said.
 sed 's/commands:  inner/commands: first/' "$page" >"$scratch/twice.html"
 sed 's|<pre><code>echo second</code></pre>||' "$page" >"$scratch/unfollowed.html"
+sed 's/commands:  inner/commands: first/' "$markdown" >"$scratch/twice.md"
+sed '/^````$/,$d' "$markdown" >"$scratch/unfollowed.md"
 refusals=(
     "$page"                   no-such-name  "$page has no block of commands named no-such-name"
     "$scratch/twice.html"     first         "$scratch/twice.html: two blocks of commands are named first"
     "$scratch/unfollowed.html" first        "$scratch/unfollowed.html: no block of commands follows the name second"
+    "$markdown"               no-such-name  "$markdown has no block of commands named no-such-name"
+    "$scratch/twice.md"       first         "$scratch/twice.md: two blocks of commands are named first"
+    "$scratch/unfollowed.md"  first         "$scratch/unfollowed.md: no block of commands follows the name second"
 )
 while [ ${#refusals[@]} -ge 3 ]; do
     file=${refusals[0]} name=${refusals[1]} expected="page_commands.py: ${refusals[2]}"
@@ -49,6 +58,6 @@ while [ ${#refusals[@]} -ge 3 ]; do
         failed=1
     fi
 done
-[ "$failed" = 0 ] && echo "page_commands.py gives each named block of ${#cases[@]}, and refuses" \
-    "an unknown name, a name given twice and a name no block follows"
+[ "$failed" = 0 ] && echo "page_commands.py gives each named block of a page and of a Markdown file," \
+    "and refuses an unknown name, a name given twice and a name no block follows"
 exit "$failed"
