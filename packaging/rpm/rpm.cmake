@@ -67,13 +67,22 @@ set(CATALOGO_RPM_VERSION_OPTION --version=)
 set(CATALOGO_OTHER_PACKAGE_FILES ${CATALOGO_RPM_FILES})
 list(TRANSFORM CATALOGO_OTHER_PACKAGE_FILES PREPEND "${CATALOGO_PACKAGES_DIR}/")
 # They depend on every file the install rules take, as the tarball does
-# (packaging.cmake), and on what makes them.
+# (packaging.cmake), on what makes them, and on the command itself, written
+# where configure changes it (another key, say), so that they are made again.
+set(command_file "${PROJECT_BINARY_DIR}/rpm-command")
+set(command_text)
+if(EXISTS "${command_file}")
+  file(READ "${command_file}" command_text)
+endif()
+if(NOT command_text STREQUAL "${CATALOGO_RPM_COMMAND}")
+  file(WRITE "${command_file}" "${CATALOGO_RPM_COMMAND}")
+endif()
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
-file(GLOB rpm_specs CONFIGURE_DEPENDS "${rpm_dir}/*.spec")
 add_custom_command(OUTPUT ${CATALOGO_OTHER_PACKAGE_FILES}
   COMMAND ${CATALOGO_RPM_COMMAND} "${CATALOGO_PACKAGES_DIR}"
-  DEPENDS catalogo-cd catalogo-compressed-docs ${installed} ${rpm_specs}
-          "${rpm_dir}/reproducible.macros" "${rpm_dir}/build-rpms.sh" "${rpm_dir}/sign-rpm.sh" "${rpm_changelog}"
+  DEPENDS catalogo-cd catalogo-compressed-docs ${installed} "${rpm_dir}/catalogo-cd.spec"
+          "${rpm_dir}/catalogo-cd-release.spec" "${rpm_dir}/reproducible.macros"
+          "${rpm_dir}/build-rpms.sh" "${rpm_dir}/sign-rpm.sh" "${rpm_changelog}" "${command_file}"
           ${CATALOGO_PUBLIC_KEY_FILES} "${PROJECT_BINARY_DIR}/cmake_install.cmake"
   VERBATIM)
 add_custom_target(catalogo-rpm ALL DEPENDS ${CATALOGO_OTHER_PACKAGE_FILES})
