@@ -8,7 +8,6 @@
 # Included by tests/package/CMakeLists.txt, in the tarball trees, whose
 # package tests' helpers it shares (common.sh, check-notices.py).
 set(rpm_tests ${CMAKE_CURRENT_LIST_DIR})
-set(package_tests ${CMAKE_CURRENT_SOURCE_DIR})
 
 # rpm's name of the processor built for, in the package's provisions.
 set(isa_of_x86_64 x86-64)
@@ -74,6 +73,7 @@ add_test(NAME rpm.extract COMMAND bash ${rpm_tests}/extract-rpm.sh ${rpm} ${extr
 set_tests_properties(rpm.extract PROPERTIES FIXTURES_SETUP rpm-extracted)
 add_runs(rpm.extracted rpm-extracted ${extracted}/usr/bin/catalogo-cd transcripts conversation)
 add_test(NAME rpm.notices
-  COMMAND ${CATALOGO_PYTHON} ${package_tests}/check-notices.py
-          ${extracted}/usr/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES ${CATALOGO_PRESET})
+  COMMAND ${CATALOGO_PYTHON} -m tests.package.check-notices
+          ${extracted}/usr/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES ${CATALOGO_PRESET}
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 set_tests_properties(rpm.notices PROPERTIES FIXTURES_REQUIRED rpm-extracted)
