@@ -3,58 +3,10 @@
 # to the packages' (CPACK_PACKAGE_DIRECTORY): what follows from each package,
 # made beside it there, so that one package command makes all of a tree's
 # packages at any version.
-#   an RPM   in the native tree, catalogo-cd-release beside it (rpm.cmake);
-#            their signatures, with the releaser's key where there is one
-#            (sign-rpm.sh)
 #   the ZIP  the installer of its files (make-msi.cmake)
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-  if(package MATCHES "\\.rpm$")
-    set(rpms "${package}")
-    set(release_rpm)
-    if(CPACK_CATALOGO_RELEASE_SPEC)
-      # Built in a scratch _topdir of its own, from the source tree, by the
-      # spec's rpmbuild, under SOURCE_DATE_EPOCH (cpack-config.cmake): the
-      # same bytes whatever the folder and the umask. The spec's macros
-      # split a path at a space, so it reads the source tree, the changelog
-      # and the keys through links in that _topdir, which CPack's folder
-      # (cpack.sh) keeps free of one.
-      set(top "${CPACK_TOPLEVEL_DIRECTORY}/release-rpm")
-      file(REMOVE_RECURSE "${top}")
-      file(MAKE_DIRECTORY "${top}")
-      file(CREATE_LINK "${CPACK_CATALOGO_SOURCE_DIR}" "${top}/source" SYMBOLIC)
-      file(CREATE_LINK "${CPACK_RPM_CHANGELOG_FILE}" "${top}/changelog" SYMBOLIC)
-      file(CREATE_LINK "${CPACK_CATALOGO_PUBLIC_KEYS}" "${top}/keys" SYMBOLIC)
-      execute_process(
-        COMMAND "${CPACK_CATALOGO_RPMBUILD}" -bb --quiet
-                --define "_topdir ${top}" --define "_sourcedir ${top}/source"
-                --define "_rpmdir ${top}/RPMS"
-                --define "_rpmfilename %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm"
-                --define "catalogo_version ${CPACK_PACKAGE_VERSION}"
-                --define "catalogo_release ${CPACK_RPM_PACKAGE_RELEASE}"
-                --define "catalogo_url ${CPACK_RPM_PACKAGE_URL}"
-                --define "catalogo_vendor ${CPACK_PACKAGE_VENDOR}"
-                --define "packager ${CPACK_CATALOGO_MAINTAINER}"
-                --define "catalogo_changelog ${top}/changelog"
-                --define "catalogo_keys ${top}/keys"
-                "${CPACK_CATALOGO_RELEASE_SPEC}"
-        COMMAND_ERROR_IS_FATAL ANY)
-      set(release_rpm
-        "${top}/RPMS/${CPACK_PACKAGE_NAME}-release-${CPACK_PACKAGE_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}.noarch.rpm")
-      list(APPEND rpms "${release_rpm}")
-    endif()
-    if(CPACK_CATALOGO_RPM_KEY)
-      execute_process(
-        COMMAND bash "${CPACK_CATALOGO_SOURCE_DIR}/cmake/sign-rpm.sh" "${CPACK_CATALOGO_RPM_KEY}"
-                "${CPACK_CATALOGO_SOURCE_DATE_EPOCH}" ${rpms}
-        COMMAND_ERROR_IS_FATAL ANY)
-    endif()
-    # Into the packages' folder once it is whole, signed where it is to be.
-    if(release_rpm)
-      get_filename_component(name "${release_rpm}" NAME)
-      file(RENAME "${release_rpm}" "${CPACK_PACKAGE_DIRECTORY}/${name}")
-    endif()
-  elseif(package MATCHES "([^/]*)\\.zip$")
+  if(package MATCHES "([^/]*)\\.zip$")
     execute_process(
       COMMAND ${CMAKE_COMMAND} -DVERSION=${CPACK_PACKAGE_VERSION}
               "-DSTAGE=${CPACK_TOPLEVEL_DIRECTORY}/msi" "-DZIP=${package}"

@@ -1,7 +1,8 @@
 # The packages of this tree (CATALOGO_PACKAGE), made when the tree builds,
 # into packages/: the .debs by debhelper from the source package
-# (packaging/deb/), the others by CPack from the install rules, with what
-# follows from each of them (cpack-post-build.cmake), CPack called here
+# (packaging/deb/), the RPMs by rpmbuild (packaging/rpm/), the others by
+# CPack from the install rules, with what follows from each of them
+# (cpack-post-build.cmake), CPack called here
 # alone, through cmake/cpack.sh, which fixes the umask. The tests that make
 # the packages again, or at another version, call the same command. What the
 # release and its bill of materials need of the tree is written once, into
@@ -21,11 +22,6 @@ set(CPACK_PACKAGE_VENDOR "${CATALOGO_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # Who makes the Linux packages, as their maintainer or packager fields say.
 catalogo_capitalize(CATALOGO_MAINTAINER "${CATALOGO_VENDOR} <${CATALOGO_CONTACT}>")
-# What the Linux packages say of the program beyond their summary.
-set(CATALOGO_LONG_DESCRIPTION "catalogo-cd is an interactive console program with Italian texts. It asks
-for the title, author, duration, price and percentage of price increase of
-three CDs, then shows the data of the chosen one together with its price
-after the increase.")
 set(CPACK_STRIP_FILES ON)
 # Every package carries the changelog's date, whoever makes it and whenever,
 # and is named after the version it is made at (cpack-config.cmake).
@@ -55,7 +51,8 @@ function(catalogo_no_key package)
     "(HACKING.md, \"Keys, and a rotation\")")
 endfunction()
 # The package's own settings: generators, the program's flags, and
-# CATALOGO_PACKAGE_FILES, the packages made in packages/;
+# CATALOGO_PACKAGE_FILES, the packages made in packages/ (and
+# CATALOGO_OTHER_PACKAGE_FILES, those of them a target of their own makes);
 # CATALOGO_PACKAGE_DEPENDS, the files the post-build steps read;
 # CATALOGO_CPACK_LAUNCHER, what CPack runs under; CATALOGO_PROGRAM, where the
 # program lies in the package; CATALOGO_NOTICES, the third-party notices it
@@ -112,6 +109,12 @@ if(NOT CATALOGO_PACKAGE_COMMAND)
 endif()
 set(files ${CATALOGO_PACKAGE_FILES})
 list(TRANSFORM files PREPEND "${CATALOGO_PACKAGES_DIR}/")
+# Those that a target of the kind's own makes (CATALOGO_OTHER_PACKAGE_FILES,
+# as the RPMs' packaging/rpm/rpm.cmake), the package command does not.
+set(made ${files})
+if(CATALOGO_OTHER_PACKAGE_FILES)
+  list(REMOVE_ITEM made ${CATALOGO_OTHER_PACKAGE_FILES})
+endif()
 # The packages depend on every file the install rules take, as they recorded
 # them, configured and generated ones included; on the target that makes
 # the compressed pages and changelog too, so that they are made once, not a
@@ -121,11 +124,11 @@ if(TARGET catalogo-compressed-docs)
   set(docs catalogo-compressed-docs)
 endif()
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
-add_custom_command(OUTPUT ${files}
+add_custom_command(OUTPUT ${made}
   COMMAND ${CATALOGO_PACKAGE_COMMAND} ${CATALOGO_MAIN_PACKAGE_OPTIONS} "${CATALOGO_PACKAGES_DIR}"
   DEPENDS ${program} ${docs} ${installed} ${CATALOGO_PACKAGE_DEPENDS}
   VERBATIM)
-add_custom_target(catalogo-package ALL DEPENDS ${files})
+add_custom_target(catalogo-package ALL DEPENDS ${made})
 message(STATUS "Packages: ${files}")
 # The version the upgrade tests make this tree's packages at, the next
 # patch version, which the release's walks publish on top.
