@@ -6,7 +6,6 @@
 #   an RPM   in the native tree, catalogo-cd-release beside it (rpm.cmake);
 #            their signatures, with the releaser's key where there is one
 #            (sign-rpm.sh)
-#   the ZIP  the installer of its files (make-msi.cmake)
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(package MATCHES "\\.rpm$")
@@ -47,11 +46,5 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
       get_filename_component(name "${release_rpm}" NAME)
       file(RENAME "${release_rpm}" "${CPACK_PACKAGE_DIRECTORY}/${name}")
     endif()
-  elseif(package MATCHES "([^/]*)\\.zip$")
-    execute_process(
-      COMMAND ${CMAKE_COMMAND} -DVERSION=${CPACK_PACKAGE_VERSION}
-              "-DSTAGE=${CPACK_TOPLEVEL_DIRECTORY}/msi" "-DZIP=${package}"
-              "-DOUTPUT=${CPACK_PACKAGE_DIRECTORY}/${CMAKE_MATCH_1}.msi" ${CPACK_CATALOGO_MSI_ARGUMENTS}
-      COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endforeach()

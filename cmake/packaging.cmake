@@ -1,11 +1,12 @@
 # The packages of this tree (CATALOGO_PACKAGE), made when the tree builds,
 # into packages/: the .debs by debhelper from the source package
-# (deb.cmake), the others by CPack from the install rules, with what
-# follows from each of them (cpack-post-build.cmake), CPack called here
-# alone, through cmake/cpack.sh, which fixes the umask. The tests that make
-# the packages again, or at another version, call the same command. What the
-# release and its bill of materials need of the tree is written once, into
-# release-facts.json.
+# (deb.cmake), the Windows installer by wixl from the ZIP
+# (packaging/windows/windows.cmake), the others by CPack from the install
+# rules, with what follows from each of them (cpack-post-build.cmake), CPack
+# called here alone, through cmake/cpack.sh, which fixes the umask. The
+# tests that make the packages again, or at another version, call the same
+# command (the installer's after CPack's). What the release and its bill of
+# materials need of the tree is written once, into release-facts.json.
 
 # OUT is TEXT with its first letter a capital, as a package's maintainer
 # and an RPM's summary begin.
@@ -55,7 +56,8 @@ function(catalogo_no_key package)
     "(HACKING.md, \"Keys, and a rotation\")")
 endfunction()
 # The package's own settings: generators, the program's flags, and
-# CATALOGO_PACKAGE_FILES, the packages made in packages/;
+# CATALOGO_PACKAGE_FILES, the packages made in packages/ (and
+# CATALOGO_OTHER_PACKAGE_FILES, those of them a target of their own makes);
 # CATALOGO_PACKAGE_DEPENDS, the files the post-build steps read;
 # CATALOGO_CPACK_LAUNCHER, what CPack runs under; CATALOGO_PROGRAM, where the
 # program lies in the package; CATALOGO_NOTICES, the third-party notices it
@@ -82,7 +84,12 @@ set(CATALOGO_PACKAGE_COMMAND)
 set(CATALOGO_MAIN_PACKAGE_OPTIONS)
 set(CATALOGO_PRESET "" CACHE STRING
   "The preset of this tree, which the release's facts and the notices (in the command that relinks the program) name")
-include(cmake/${CATALOGO_PACKAGE}.cmake)
+# A kind's own file, in its room of packaging/ where it has one.
+if(EXISTS "${PROJECT_SOURCE_DIR}/packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake")
+  include(packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake)
+else()
+  include(cmake/${CATALOGO_PACKAGE}.cmake)
+endif()
 # What the program built here links in; a deb tree builds none.
 set(CATALOGO_LINK_MAP)
 set(program)
@@ -104,6 +111,12 @@ if(NOT CATALOGO_PACKAGE_COMMAND)
 endif()
 set(files ${CATALOGO_PACKAGE_FILES})
 list(TRANSFORM files PREPEND "${CATALOGO_PACKAGES_DIR}/")
+# Those that a target of the kind's own makes (CATALOGO_OTHER_PACKAGE_FILES,
+# as the Windows installer), this command does not.
+set(made ${files})
+if(CATALOGO_OTHER_PACKAGE_FILES)
+  list(REMOVE_ITEM made ${CATALOGO_OTHER_PACKAGE_FILES})
+endif()
 # The packages depend on every file the install rules take, as they recorded
 # them, configured and generated ones included; on the target that makes
 # the compressed pages and changelog too, so that they are made once, not a
@@ -113,11 +126,16 @@ if(TARGET catalogo-compressed-docs)
   set(docs catalogo-compressed-docs)
 endif()
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
-add_custom_command(OUTPUT ${files}
+add_custom_command(OUTPUT ${made}
   COMMAND ${CATALOGO_PACKAGE_COMMAND} ${CATALOGO_MAIN_PACKAGE_OPTIONS} "${CATALOGO_PACKAGES_DIR}"
   DEPENDS ${program} ${docs} ${installed} ${CATALOGO_PACKAGE_DEPENDS}
   VERBATIM)
-add_custom_target(catalogo-package ALL DEPENDS ${files})
+add_custom_target(catalogo-package ALL DEPENDS ${made})
+# The Windows installer follows CPack's ZIP in the command that makes all
+# of the tree's packages (packaging/windows/windows.cmake).
+if(CATALOGO_MSI_COMMAND)
+  set(CATALOGO_PACKAGE_COMMAND ${CATALOGO_MSI_COMMAND} -- ${CATALOGO_PACKAGE_COMMAND})
+endif()
 message(STATUS "Packages: ${files}")
 # The version the upgrade tests make this tree's packages at, the next
 # patch version, which the release's walks publish on top.

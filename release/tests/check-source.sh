@@ -59,7 +59,7 @@ tar -xzf "$archive"
 windows_option=
 if [ -n "${CATALOGO_AUTHENTICODE_CERTIFICATE-}" ]; then
     cmake "-DZIP=$dist/$name-win64.zip" "-DMSI=$dist/$name-win64.msi" \
-        "-DSIGNATURES=$work/authenticode" -P "$source_tree/cmake/authenticode.cmake"
+        "-DSIGNATURES=$work/authenticode" -P "$source_tree/packaging/windows/authenticode.cmake"
     windows_option=" '-DCATALOGO_AUTHENTICODE_SIGNATURES=$work/authenticode'"
 fi
 commands=
