@@ -12,7 +12,7 @@ repomd.xml; without releaser.gpg the release is unsigned. URL is the site's
 address, README's $REPOSITORY; "-" keeps that, and the page says no address
 was given. The same inputs give the same bytes.
 
-usage: make-page.py SOURCE SITE VERSION URL|- [RPM_KEY]"""
+usage: python3 -m release.make-page SOURCE SITE VERSION URL|- [RPM_KEY]"""
 
 import email.utils
 import os
@@ -31,9 +31,7 @@ import markupsafe
 from debian.changelog import Changelog
 from debian.debian_support import Version
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import manifest  # noqa: E402  (beside this script, whatever the working folder)
-import page_commands  # noqa: E402
+from release import manifest, page_commands
 
 NAME = "catalogo-cd"
 # What a signed release signs, as a key's row names it, and whether the RPM

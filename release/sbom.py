@@ -15,7 +15,7 @@ versions of that root, as its .buildinfo (Installed-Build-Depends) lists
 them. The creation time is the changelog's date, so that a rebuild gives
 the same bytes.
 
-usage: sbom.py DIST OUTPUT SOURCE-ARCHIVE FACTS...
+usage: python3 -m release.sbom DIST OUTPUT SOURCE-ARCHIVE FACTS...
 """
 
 import hashlib
@@ -28,8 +28,7 @@ import sys
 import time
 from urllib.parse import quote
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake"))
-import third_party  # noqa: E402  (the notices' reader of linker maps, the build's)
+from cmake import third_party  # the notices' reader of linker maps, the build's
 
 
 # The packages that a package manager installs, by their names' ends; any

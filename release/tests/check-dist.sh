@@ -66,7 +66,9 @@ if [ -e "$dist/SHA256SUMS.asc" ]; then
 fi
 
 # Debian's own python3 finds Debian's python3-license-expression.
-/usr/bin/python3 "$here/check-sbom.py" "$dist/catalogo-cd-$version.spdx.json" "$dist"
+# It runs as a module of the tree, from its top.
+absolute=$(realpath "$dist")
+(cd "$here/../.." && /usr/bin/python3 -m release.tests.check-sbom "$absolute/catalogo-cd-$version.spdx.json" "$absolute")
 
 [ -e "$dist/SHA256SUMS.asc" ] || exit 0
 # The user's GnuPG home holds the releaser's public keys, imported as the

@@ -44,22 +44,9 @@ name=catalogo-cd
 key_file=RPM-GPG-KEY-$name
 source "$here/repository-common.sh"
 
-# rpm and dnf run in English with nothing of this shell's environment. On
-# Debian, rpm keeps its database in ~/.rpmdb: the macros of this home put it
-# where Fedora has it, /var/lib/rpm (of the root).
-home=$scratch/home
-mkdir -p "$home"
-echo '%_dbpath /var/lib/rpm' >"$home/.rpmmacros"
-clean_env() {
-    env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 "$@"
-}
+# rpm and dnf run as the RPM walks' client (repository-common.sh).
 rpm_root() {
     clean_env rpm --root "$root" "$@"
-}
-# A package file's header, with a database of its own: rpm makes one where it
-# looks for keys.
-query() {
-    clean_env rpm --dbpath "$scratch/rpmdb" --nosignature -qp --qf "$1" "$2"
 }
 # dnf reads the root's configuration and .repo files, named by paths of this
 # machine, and keeps its cache (the metadata's keyring too), history and logs
@@ -107,10 +94,6 @@ if [ -z "$package" ] || [ -z "$next_package" ]; then
 fi
 nvra='%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}'
 
-# The revision of repomd.xml FILE, as the repository's maker reads it.
-revision() {
-    bash "$source_tree/release/repository.sh" revision dnf "$(dirname "$(dirname "$1")")"
-}
 if [ "$(revision "$site/rpm/repodata/repomd.xml")" != "$epoch" ]; then
     echo "FAILED: $site/rpm/repodata/repomd.xml's revision is not the release's date, $epoch"
     exit 1
@@ -122,11 +105,12 @@ pubkey() {
     echo "gpg-pubkey-$(tr 'A-F' 'a-f' <<<"${1: -8}")-$(printf %x "$created")"
 }
 
-# The root as dnf finds it on a new system: Fedora's dnf.conf, the folders
-# that its filesystem package owns (those holding the packages' files which
-# the packages do not own, and where dnf and rpm keep their records), and
-# the .repo folder. Its network is the walk's proxy, and its root
-# certificate beside the system's, for dnf alone: the root has no curl.
+# The root as dnf finds it on a new system: the client's (its filesystem
+# package, repository-common.sh), Fedora's dnf.conf, the folders where dnf
+# and rpm keep their records, and the .repo folder. Its network is the
+# walk's proxy, and its root certificate beside the system's, for dnf
+# alone: the root has no curl.
+rpm_client_root "$package" "$release_package"
 mkdir -p "$root/etc/dnf" "$root/etc/yum.repos.d"
 cat >"$root/etc/dnf/dnf.conf" <<END
 [main]
@@ -136,21 +120,13 @@ clean_requirements_on_remove=True
 best=False
 skip_if_unavailable=True
 END
-files=$(query '[%{FILENAMES}\n]' "$package"; query '[%{FILENAMES}\n]' "$release_package")
-while read -r file; do
-    while file=${file%/*} && [ -n "$file" ]; do
-        grep -qxF "$file" <<<"$files" || echo "$root$file"
-    done
-done <<<"$files" | sort -u | xargs -d '\n' install -d -m 0755 "$root/var/cache" "$root/var/lib" "$root/var/log"
+install -d -m 0755 "$root/var/cache" "$root/var/lib" "$root/var/log"
 
 # Nothing of an earlier repository may stay in dnf's cache; the keyring
 # that checks repomd.xml stays, as on a user's system.
 forget() {
     dnf_root --quiet clean metadata packages >/dev/null
 }
-cp -a /etc "$scratch/etc"
-rm -rf "$scratch/etc/pki"
-ln -s "$root/etc/pki" "$scratch/etc/pki"
 publish_sites
 printf '%s\n' "proxy=$proxy" "sslcacert=$ca" >>"$root/etc/dnf/dnf.conf"
 # The agents that gpg starts for dnf's keyrings in the root; and the server.
@@ -328,15 +304,6 @@ packages_signed_by_another_key() {
 }
 package_changed() {
     flip_byte "$scratch/variant/rpm/Packages/$(basename "$package")"
-}
-# Its revision raised, every other byte as signed: a textual edit, which
-# keeps the file valid for dnf to read; written out by a parser it would
-# change throughout.
-repomd_changed() {
-    local repomd=$scratch/variant/rpm/repodata/repomd.xml
-    sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$repomd"
-    [ "$(revision "$repomd")" = $((epoch + 1)) ] ||
-        fail "repomd_changed: $repomd's revision is not $((epoch + 1))"
 }
 repomd_signed_by_another_key() {
     GNUPGHOME=$gnupg gpg --batch --yes --local-user 'Another key' --armor --detach-sign \

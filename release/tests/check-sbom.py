@@ -14,7 +14,7 @@ packages it runs with. A .deb's program was built in a root of its own:
 each package its bill names it linked and built with is one that its
 .buildinfo (a METAFILE_OF it) names among the root's, at that version.
 
-usage: check-sbom.py SBOM DIST
+usage: python3 -m release.tests.check-sbom SBOM DIST
 """
 
 import hashlib
@@ -27,8 +27,7 @@ from urllib.parse import quote, unquote
 from debian.deb822 import BuildInfo
 from license_expression import get_spdx_licensing
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "package"))
-import linked  # noqa: E402
+from tests.package import linked
 
 failures = []
 

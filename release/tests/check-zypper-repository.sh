@@ -30,16 +30,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 name=catalogo-cd
 source "$here/repository-common.sh"
 
-# rpm and zypper run in English with nothing of this shell's environment,
-# rpm's database where openSUSE has it, /var/lib/rpm (of the root), and the
-# network the walk's proxy. Files that zypper and rpm read by this
-# machine's paths, not the root's (a key's file:// address, the system's
-# certificates), come from a copy of this machine's /etc put in its place,
-# in a mount of their own: the root's /etc/pki there, and the walk's root
-# certificate among the system's.
-home=$scratch/home
-mkdir -p "$home"
-echo '%_dbpath /var/lib/rpm' >"$home/.rpmmacros"
+# rpm and zypper run as the RPM walks' client (repository-common.sh), with
+# the network the walk's proxy, in the mount of its copy of /etc: the
+# walk's root certificate among the system's there.
 proxy=
 in_walk() {
     env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 https_proxy="$proxy" \
@@ -54,52 +47,13 @@ zypper_root() {
     in_walk zypper --non-interactive --gpg-auto-import-keys --root "$root" "$@"
 }
 
-# The root as zypper finds it on a new system: its filesystem package,
-# which owns the folders that hold the packages' files the packages do not
-# own, is installed. (An rpm database without a package at all is one
-# that zypper cannot read after a removal.)
-query() {
-    env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin rpm --dbpath "$scratch/rpmdb" --nosignature \
-        -qp --qf '[%{FILENAMES}\n]' "$1"
-}
-files=$(query "$site/rpm/Packages/$name-$version-1.$(uname -m).rpm"
-    query "$site/downloads/$version/$name-release-$version-1.noarch.rpm")
-folders=$(while read -r file; do
-    while file=${file%/*} && [ -n "$file" ]; do
-        grep -qxF "$file" <<<"$files" || echo "$file"
-    done
-done <<<"$files" | sort -u)
-mkdir -p "$scratch/filesystem"
-cat >"$scratch/filesystem/filesystem.spec" <<END
-Name: filesystem
-Version: 1
-Release: 1
-Summary: The folders of the system
-License: MIT
-BuildArch: noarch
-%description
-The folders of the system, which other packages' files go in.
-%install
-$(sed 's|^|mkdir -p %{buildroot}|' <<<"$folders")
-%files
-$(sed 's|^|%dir |' <<<"$folders")
-END
-env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin rpmbuild -bb --quiet \
-    --define "_topdir $scratch/filesystem" "$scratch/filesystem/filesystem.spec" >/dev/null 2>&1
-make_root() {
-    rm -rf "$root"
-    mkdir -p "$root"
-    rpm_root --install --nodeps "$scratch"/filesystem/RPMS/noarch/filesystem-1-1.noarch.rpm 2>/dev/null
-}
-
 # Nothing of an earlier repository may stay in zypper's cache.
 forget() {
     if [ -d "$root/var/cache/zypp" ]; then rm -rf "$root"/var/cache/zypp/{raw,solv,packages}; fi
 }
-cp -a /etc "$scratch/etc"
-rm -rf "$scratch/etc/pki"
-ln -s "$root/etc/pki" "$scratch/etc/pki"
-make_root
+# The root as zypper finds it on a new system: the client's.
+rpm_client_root "$site/rpm/Packages/$name-$version-1.$(uname -m).rpm" \
+    "$site/downloads/$version/$name-release-$version-1.noarch.rpm"
 publish_sites
 trap 'kill $server' EXIT
 cp "$ca" "$scratch/etc/ssl/certs/catalogo-cd-walk.pem"
@@ -182,12 +136,6 @@ walk "${steps[@]}"
 # unsigned.
 package_changed() {
     flip_byte "$scratch/variant/rpm/Packages/$name-$version-1.$(uname -m).rpm"
-}
-# Its revision raised, every other byte as signed, as the dnf walk makes it.
-repomd_changed() {
-    local repomd=$scratch/variant/rpm/repodata/repomd.xml
-    sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$repomd"
-    grep -q "<revision>$((epoch + 1))</revision>" "$repomd" || fail "repomd_changed: $repomd's revision is not $((epoch + 1))"
 }
 # The user refreshes and installs the program, printing what zypper says. A
 # program installed is the repository accepted, and is removed for the next.

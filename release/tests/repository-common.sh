@@ -200,9 +200,10 @@ commands() {
 # it gives already); the README's named block of commands they run
 # (run_commands; NAME, or NAME:PATTERN as commands takes it, or -); and the
 # test's function that checks what must follow (given what the user did; or
-# -). A step whose commands fail is checked no further.
+# -). A step whose commands fail is checked no further, and the steps after
+# it are skipped (steps, table.sh).
 walk() {
-    table 4 1 walked "$@"
+    steps 4 1 walked "$@"
 }
 walked() {
     # Names of their own: the checks see these, and may use site and the like.
@@ -277,8 +278,21 @@ refused() {
 }
 
 # Faults of the RPM repository, which the dnf and zypper walks share, made
-# in $scratch/variant: its metadata signed by another key (the key file
-# beside it that key's too), or unsigned.
+# in $scratch/variant: its repomd.xml changed, its metadata signed by
+# another key (the key file beside it that key's too), or unsigned.
+# The revision of repomd.xml FILE, as the repository's maker reads it.
+revision() {
+    bash "$source_tree/release/repository.sh" revision dnf "$(dirname "$(dirname "$1")")"
+}
+# Its revision raised, every other byte as signed: a textual edit, which
+# keeps the file valid for dnf and zypper to read; written out by a parser it
+# would change throughout.
+repomd_changed() {
+    local repomd=$scratch/variant/rpm/repodata/repomd.xml
+    sed -i "s|<revision>$epoch</revision>|<revision>$((epoch + 1))</revision>|" "$repomd"
+    [ "$(revision "$repomd")" = $((epoch + 1)) ] ||
+        fail "repomd_changed: $repomd's revision is not $((epoch + 1))"
+}
 rpm_signed_by_another_key() {
     GNUPGHOME=$gnupg bash "$source_tree/release/repository.sh" sign dnf "$scratch/variant/rpm" 'Another key'
 }
@@ -295,4 +309,62 @@ another_key() {
     GNUPGHOME=$home bash "$source_tree/release/keys.sh" throwaway 'Another key' ed25519 sign never \
         20000101T000000 >/dev/null
     echo "$home"
+}
+
+# The RPM walks' client (dnf's, zypper's): rpm run in English with nothing
+# of this shell's environment (clean_env), its database where Fedora and
+# openSUSE keep it, /var/lib/rpm of the root (Debian's rpm keeps it in
+# ~/.rpmdb: the macros of the walk's home move it). Files that the client
+# reads by this machine's paths, not the root's (a key's file:// address,
+# the system's certificates), come from a copy of this machine's /etc,
+# $scratch/etc, that the test mounts in place of /etc: the root's /etc/pki
+# there.
+home=$scratch/home
+clean_env() {
+    env -i HOME="$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 "$@"
+}
+# A package file's header, with a database of its own: rpm makes one where it
+# looks for keys.
+query() {
+    clean_env rpm --dbpath "$scratch/rpmdb" --nosignature -qp --qf "$1" "$2"
+}
+# The root as the client finds it on a new system, made afresh: its
+# filesystem package installed, which owns the folders that hold the files
+# of the package files given that none of them owns. (An rpm database
+# without a package at all is one that zypper cannot read after a removal.)
+rpm_client_root() {
+    local files file folders
+    mkdir -p "$home"
+    echo '%_dbpath /var/lib/rpm' >"$home/.rpmmacros"
+    rm -rf "$scratch/etc"
+    cp -a /etc "$scratch/etc"
+    rm -rf "$scratch/etc/pki"
+    ln -s "$root/etc/pki" "$scratch/etc/pki"
+    files=$(for file; do query '[%{FILENAMES}\n]' "$file"; done)
+    folders=$(while read -r file; do
+        while file=${file%/*} && [ -n "$file" ]; do
+            grep -qxF "$file" <<<"$files" || echo "$file"
+        done
+    done <<<"$files" | sort -u)
+    mkdir -p "$scratch/filesystem"
+    cat >"$scratch/filesystem/filesystem.spec" <<END
+Name: filesystem
+Version: 1
+Release: 1
+Summary: The folders of the system
+License: MIT
+BuildArch: noarch
+%description
+The folders of the system, which other packages' files go in.
+%install
+$(sed 's|^|mkdir -p %{buildroot}|' <<<"$folders")
+%files
+$(sed 's|^|%dir |' <<<"$folders")
+END
+    clean_env rpmbuild -bb --quiet --define "_topdir $scratch/filesystem" \
+        "$scratch/filesystem/filesystem.spec" >/dev/null 2>&1
+    rm -rf "$root"
+    mkdir -p "$root"
+    clean_env rpm --root "$root" --install --nodeps \
+        "$scratch"/filesystem/RPMS/noarch/filesystem-1-1.noarch.rpm 2>/dev/null
 }

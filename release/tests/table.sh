@@ -13,6 +13,12 @@
 # 0, so that under set -e the test's next table runs too. It returns 1, and
 # runs no row, where the table is not whole rows, or runs as a condition.
 #
+# steps COLUMNS NAMED ROW CELL...
+# is the same for a table of steps that run in order, each on what the one
+# before it left (a walk's install, then its upgrade): the first step that
+# fails ends the table, and each step after it prints "skipped - NAME",
+# having nothing to run on.
+#
 # Bash ignores set -e throughout a function run as a condition (after if,
 # while or !, or before && or ||): such a table's rows would go on past a
 # fault, so a table runs as a command of its own, and refuses otherwise.
@@ -28,6 +34,7 @@ table() {
     # Names of their own: the rows see the caller's variables, which these
     # must not hide.
     local table_columns=$1 table_named=$2 table_row=$3 table_errexit='' table_log table_name table_cell table_status
+    local table_stopped=''
     shift 3
     if [ $(($# % table_columns)) != 0 ]; then
         echo "FAILED - the table of $table_row: a row lacks a cell ($# cells, rows of $table_columns)"
@@ -55,6 +62,11 @@ table() {
         for table_cell in "${@:1:table_named}"; do
             [ -z "$table_cell" ] || table_name+=${table_name:+, }$table_cell
         done
+        if [ -n "$table_stopped" ]; then
+            echo "skipped - $table_name"
+            shift "$table_columns"
+            continue
+        fi
         # A command that stops the row is named, but for a function's
         # return, whose function (fail) said why.
         (
@@ -71,10 +83,16 @@ table() {
         else
             echo "FAILED - $table_name"
             failed=1
+            table_stopped=${table_in_order-}
         fi
         sed 's/^/    /' "$table_log"
         shift "$table_columns"
     done
     rm -f "$table_log"
     [ -z "$table_errexit" ] || set -e
+}
+
+steps() {
+    local table_in_order=1
+    table "$@"
 }

@@ -5,13 +5,13 @@ source package named, and they name exactly the source packages that the
 release's manifest (release/manifest.json, its "linked") expects of PRESET;
 with crlf, every line ends in CR LF, as Windows' own tools want.
 
-usage: check-notices.py NOTICES PRESET [crlf]
+usage: python3 -m tests.package.check-notices NOTICES PRESET [crlf]
 """
 
 import re
 import sys
 
-import linked
+from tests.package import linked
 
 
 def main():

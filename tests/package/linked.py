@@ -6,23 +6,10 @@ build's reading of the linker's map: each package at the version installed,
 built from the source package named; or, for a program built elsewhere,
 against that build's own record."""
 
-import importlib.util
-import os
 import re
 import subprocess
 
-
-def _manifest():
-    """release/manifest.py of this source tree, imported by its path."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "release",
-                        "manifest.py")
-    spec = importlib.util.spec_from_file_location("manifest", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-manifest = _manifest()
+from release import manifest
 
 
 def presets():

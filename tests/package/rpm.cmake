@@ -69,6 +69,7 @@ add_test(NAME rpm.extract COMMAND bash ${here}/extract-rpm.sh ${rpm} ${extracted
 set_tests_properties(rpm.extract PROPERTIES FIXTURES_SETUP rpm-extracted)
 add_runs(rpm.extracted rpm-extracted ${extracted}/usr/bin/catalogo-cd transcripts conversation)
 add_test(NAME rpm.notices
-  COMMAND ${CATALOGO_PYTHON} ${here}/check-notices.py
-          ${extracted}/usr/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES ${CATALOGO_PRESET})
+  COMMAND ${CATALOGO_PYTHON} -m tests.package.check-notices
+          ${extracted}/usr/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES ${CATALOGO_PRESET}
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 set_tests_properties(rpm.notices PROPERTIES FIXTURES_REQUIRED rpm-extracted)

@@ -53,6 +53,7 @@ endif()
 # The notices in the tarball name the code that the linker pulled into this
 # preset's program, as the manifest's "linked" expects (release/manifest.json).
 add_test(NAME tarball.notices
-  COMMAND ${CATALOGO_PYTHON} ${here}/check-notices.py ${unpacked}/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES
-          ${CATALOGO_PRESET})
+  COMMAND ${CATALOGO_PYTHON} -m tests.package.check-notices ${unpacked}/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES
+          ${CATALOGO_PRESET}
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 set_tests_properties(tarball.notices PROPERTIES FIXTURES_REQUIRED tarball-unpacked)

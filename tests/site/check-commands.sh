@@ -12,9 +12,19 @@ page=$here/commands/page.html markdown=$here/commands/page.md
 reader=$here/../../release/page_commands.py
 scratch=$1
 mkdir -p "$scratch"
-failed=0
+# The tests' one runner of a table of rows that stand alone.
+source "$here/../../release/tests/table.sh"
 
 first='sudo curl -fsSLo /tmp/a "$REPOSITORY/a" && echo <done> "ok" '"'x'"'\ncat <<END\n two  spaces kept\tand a tab\nEND\n'
+# A row: the block NAME of FILE is EXPECTED, whole.
+given() {
+    local file=$1 name=$2 expected=$3
+    if ! cmp -s <(printf '%b' "$expected") <(/usr/bin/python3 "$reader" "$file" "$name"); then
+        diff -u <(printf '%b' "$expected") <(/usr/bin/python3 "$reader" "$file" "$name") | tail -n +3
+        fail "the block named $name of $file (- expected, + given)"
+    fi
+    echo "the block named $name of $(basename "$file"), whole"
+}
 cases=(
     # of        name    output
     "$page"     first   "$first"
@@ -24,21 +34,22 @@ cases=(
     "$markdown" inner   'the indent of the fence is no part of the block\n  but what lies past it is\n'
     "$markdown" second  '```\necho second\n'
 )
-while [ ${#cases[@]} -ge 3 ]; do
-    file=${cases[0]} name=${cases[1]} expected=${cases[2]}
-    cases=("${cases[@]:3}")
-    if ! cmp -s <(printf '%b' "$expected") <(/usr/bin/python3 "$reader" "$file" "$name"); then
-        echo "FAILED: the block named $name of $file (- expected, + given):"
-        diff -u <(printf '%b' "$expected") <(/usr/bin/python3 "$reader" "$file" "$name") | tail -n +3
-        failed=1
-    fi
-done
+table 3 2 given "${cases[@]}"
 
 # What is refused: the page, the name asked for, and what must be said.
 sed 's/commands:  inner/commands: first/' "$page" >"$scratch/twice.html"
 sed 's|<pre><code>echo second</code></pre>||' "$page" >"$scratch/unfollowed.html"
 sed 's/commands:  inner/commands: first/' "$markdown" >"$scratch/twice.md"
 sed '/^````$/,$d' "$markdown" >"$scratch/unfollowed.md"
+# A row: asked for NAME, FILE is refused, saying EXPECTED.
+refused() {
+    local file=$1 name=$2 expected="page_commands.py: $3" said
+    if said=$(/usr/bin/python3 "$reader" "$file" "$name" 2>&1); then
+        fail "page_commands.py prints a block named $name of $file: $said"
+    fi
+    [ "$said" = "$expected" ] || fail "page_commands.py says [$said], not [$expected]"
+    echo "refused: $said"
+}
 refusals=(
     "$page"                   no-such-name  "$page has no block of commands named no-such-name"
     "$scratch/twice.html"     first         "$scratch/twice.html: two blocks of commands are named first"
@@ -47,17 +58,7 @@ refusals=(
     "$scratch/twice.md"       first         "$scratch/twice.md: two blocks of commands are named first"
     "$scratch/unfollowed.md"  first         "$scratch/unfollowed.md: no block of commands follows the name second"
 )
-while [ ${#refusals[@]} -ge 3 ]; do
-    file=${refusals[0]} name=${refusals[1]} expected="page_commands.py: ${refusals[2]}"
-    refusals=("${refusals[@]:3}")
-    if said=$(/usr/bin/python3 "$reader" "$file" "$name" 2>&1); then
-        echo "FAILED: page_commands.py prints a block named $name of $file: $said"
-        failed=1
-    elif [ "$said" != "$expected" ]; then
-        echo "FAILED: page_commands.py says [$said], not [$expected]"
-        failed=1
-    fi
-done
+table 3 2 refused "${refusals[@]}"
 [ "$failed" = 0 ] && echo "page_commands.py gives each named block of a page and of a Markdown file," \
     "and refuses an unknown name, a name given twice and a name no block follows"
 exit "$failed"

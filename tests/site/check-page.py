@@ -36,13 +36,12 @@ status is 1 when there is one.
 
 --no-browser leaves Chromium out, for the tests of the other checks.
 
-usage: check-page.py [--no-browser] SITE OUT|- [URL]
+usage: python3 -m tests.site.check-page [--no-browser] SITE OUT|- [URL]
 """
 
 import base64
 import hashlib
 import http.server
-import importlib.util
 import os
 import pathlib
 import re
@@ -57,6 +56,8 @@ import urllib.request
 
 import html5lib
 from debian.debian_support import Version
+
+from release import page_commands
 
 HEADINGS = {"h1": 1, "h2": 2, "h3": 3, "h4": 4, "h5": 5, "h6": 6}
 LINKS = ("href", "src", "srcset", "action", "data", "poster")
@@ -395,10 +396,6 @@ def check_address(site, page, page_text, url, version):
         note("skipped: the address: none given")
         return
     url = url.rstrip("/")
-    module = importlib.util.spec_from_file_location(
-        "page_commands", pathlib.Path(__file__).resolve().parents[2] / "release/page_commands.py")
-    commands = importlib.util.module_from_spec(module)
-    module.loader.exec_module(commands)
     before = len(failures)
     others = sorted({address for block in page.commands
                      for address in re.findall(r"https?://[^\s\"'|]+", block)
@@ -408,7 +405,7 @@ def check_address(site, page, page_text, url, version):
     if others:
         fail("commands name another address than %s" % url, others)
     try:
-        named = commands.named(page.root)
+        named = page_commands.named(page.root)
     except ValueError as error:
         fail("the page's named blocks of commands: %s" % error)
         named = {}

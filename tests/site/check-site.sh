@@ -51,17 +51,19 @@ good_site() {
         page "$url" >/dev/null
     fi
 }
+# The project's Python runs as modules of the tree, from its top.
+in_tree() { (cd "$source_tree" && "$python" -m "$@"); }
 # The page of URL, made of the source tree TREE, told that RPM_KEY signs the
 # RPMs: page URL [TREE [RPM_KEY]].
 page() {
     local rpm_key=${3-$(cat "$work/rpm-key")}
-    "$python" "$source_tree/release/make-page.py" "${2:-$source_tree}" "$site" "$version" "$1" \
+    in_tree release.make-page "$(realpath "${2:-$source_tree}")" "$site" "$version" "$1" \
         ${rpm_key:+"$rpm_key"}
 }
 check() {
     local options=()
     [ "$1" != --no-browser ] || { options=("$1"); shift; }
-    "$python" "$here/check-page.py" "${options[@]}" "$site" "$@"
+    in_tree tests.site.check-page "${options[@]}" "$site" "$@"
 }
 
 # Replaces the first match of the regular expression PATTERN in the page with
@@ -196,16 +198,14 @@ signed)
     check "$out" "$url"
     check_keys_table "KEY1: $all"
     # The lead-in's commands are README's named set-up blocks.
-    "$python" - "$source_tree/release/page_commands.py" "$site/index.html" <<'END'
-import importlib.util
+    (cd "$source_tree" && "$python" - "$site/index.html") <<'END'
 import sys
 
 import html5lib
 
-spec = importlib.util.spec_from_file_location("page_commands", sys.argv[1])
-commands = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(commands)
-with open(sys.argv[2], encoding="utf-8") as file:
+from release import page_commands as commands
+
+with open(sys.argv[1], encoding="utf-8") as file:
     tree = html5lib.parse(file.read(), namespaceHTMLElements=False)
 named = commands.named(tree)
 leads = {"quick-install-apt": "apt-set-up", "quick-install-dnf": "dnf-set-up",
@@ -305,10 +305,11 @@ no-axe)
     good_site
     mkdir -p "$work/checker/tests/site" "$work/checker/release"
     cp "$here/check-page.py" "$work/checker/tests/site/"
-    cp "$source_tree/release/page_commands.py" "$work/checker/release/"
+    cp "$source_tree/tests/__init__.py" "$work/checker/tests/"
+    cp "$source_tree"/release/{__init__,page_commands}.py "$work/checker/release/"
     expected="axe-core is not installed, which checks the page's accessibility: npm ci --prefix tests/site"
     refused_alone "without axe-core" "$work/output" "$expected" \
-        "$python" "$work/checker/tests/site/check-page.py" "$site" - "$url"
+        env -C "$work/checker" "$python" -m tests.site.check-page "$site" - "$url"
     echo "Without axe-core, the checker says: $expected"
     ;;
 *)
