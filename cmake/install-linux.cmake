@@ -22,11 +22,11 @@ foreach(page IN ITEMS man/catalogo-cd.1 man/it/catalogo-cd.1)
   list(APPEND CATALOGO_MAN_PAGES "${PROJECT_BINARY_DIR}/${page}")
 endforeach()
 
-# In the .deb's tree debhelper compresses the pages and installs the
-# changelog and copyright. Elsewhere the tree does it as debhelper would:
+# For the .deb debhelper compresses the pages and installs the changelog and
+# copyright. With CATALOGO_INSTALL_DOCS the tree does it as debhelper would:
 # gzip -9n, best compression and no name or time stamp, so that a rebuild
 # gives the same bytes.
-if(CATALOGO_DEBHELPER)
+if(NOT CATALOGO_INSTALL_DOCS)
   catalogo_install_files(${CMAKE_INSTALL_MANDIR}/man1 "${PROJECT_BINARY_DIR}/man/catalogo-cd.1")
   catalogo_install_files(${CMAKE_INSTALL_MANDIR}/it/man1 "${PROJECT_BINARY_DIR}/man/it/catalogo-cd.1")
   catalogo_install_files(${CMAKE_INSTALL_DOCDIR} README.md)

@@ -1,12 +1,12 @@
 # The packages of this tree (CATALOGO_PACKAGE), made when the tree builds,
 # into packages/: the .debs by debhelper from the source package
-# (deb.cmake), the Windows installer by wixl from the ZIP
-# (packaging/windows/windows.cmake), the others by CPack from the install
-# rules, with what follows from each of them (cpack-post-build.cmake), CPack
-# called here alone, through cmake/cpack.sh, which fixes the umask. The
-# tests that make the packages again, or at another version, call the same
-# command (the installer's after CPack's). What the release and its bill of
-# materials need of the tree is written once, into release-facts.json.
+# (packaging/deb/), the Windows installer by wixl from the ZIP
+# (packaging/windows/), the others by CPack from the install rules, with
+# what follows from each of them (cpack-post-build.cmake), CPack called here
+# alone, through cmake/cpack.sh, which fixes the umask. The tests that make
+# the packages again, or at another version, call the same command (the
+# installer's after CPack's). What the release and its bill of materials
+# need of the tree is written once, into release-facts.json.
 
 # OUT is TEXT with its first letter a capital, as a package's maintainer
 # and an RPM's summary begin.
@@ -65,8 +65,9 @@ endfunction()
 # CATALOGO_PACKAGE_COMMAND and CATALOGO_VERSION_OPTION (below).
 set(CATALOGO_CPACK_LAUNCHER)
 # Debian's name of the architecture a Linux package is built for, which a
-# cross build is not on: the .debs' and the hardened flags'.
-if(NOT WIN32)
+# cross build is not on: the hardened flags'. The .debs' tree names its own
+# (deb.cmake): it compiles nothing.
+if(NOT WIN32 AND NOT CATALOGO_PACKAGE STREQUAL "deb")
   find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
   if(NOT CATALOGO_DPKG_ARCHITECTURE)
     message(FATAL_ERROR "The Linux packages take Debian's architecture names from "
@@ -82,9 +83,11 @@ set(CATALOGO_NOTICES)
 set(CATALOGO_PACKAGE_DEPENDS)
 set(CATALOGO_PACKAGE_COMMAND)
 set(CATALOGO_MAIN_PACKAGE_OPTIONS)
+# The tools that build the program, which a package's settings may name otherwise.
+set(CATALOGO_TOOLS ${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_COMMAND})
 set(CATALOGO_PRESET "" CACHE STRING
   "The preset of this tree, which the release's facts and the notices (in the command that relinks the program) name")
-# A kind's own file, in its room of packaging/ where it has one.
+# The kind's settings: its room in packaging/, or its file in cmake/.
 if(EXISTS "${PROJECT_SOURCE_DIR}/packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake")
   include(packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake)
 else()
@@ -159,7 +162,7 @@ foreach(fact IN ITEMS
     "vendor;${CATALOGO_VENDOR}"
     "sourceDateEpoch;${CATALOGO_SOURCE_DATE_EPOCH}" "url;${CATALOGO_URL}" "preset;${CATALOGO_PRESET}"
     "program;${CATALOGO_PROGRAM}" "linkMap;${CATALOGO_LINK_MAP}"
-    "packages;${files}" "tools;${CMAKE_CXX_COMPILER};${CMAKE_LINKER};${CMAKE_COMMAND}")
+    "packages;${files}" "tools;${CATALOGO_TOOLS}")
   list(POP_FRONT fact key)
   # A tree that links no program has no map.
   if(key STREQUAL "linkMap" AND NOT fact)

@@ -249,7 +249,13 @@ newest() {
 
 # One byte of FILE changed, its size kept.
 flip_byte() {
-    printf '\xff' | dd of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) conv=notrunc status=none
+    # Its complement, which differs from any byte: \xff would leave a byte
+    # that is already \xff as it is, and an index of it accepted.
+    local offset byte
+    offset=$(($(stat -c %s "$1") / 2))
+    byte=$(od -An -tu1 -j "$offset" -N1 "$1")
+    # shellcheck disable=SC2059
+    printf "\\$(printf %03o $((255 - byte)))" | dd of="$1" bs=1 seek="$offset" conv=notrunc status=none
 }
 
 # Tries each fault of a table, given as its cells, rows of four (refused):

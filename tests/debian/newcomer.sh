@@ -9,14 +9,7 @@
 # usage: newcomer.sh ROOT SOURCE WORK
 set -euo pipefail
 tarball=$(realpath "$1") source_tree=$(realpath "$2") work=$3
-rm -rf "$work"
-mkdir -p "$work/root"
-work=$(realpath "$work")
-root=$work/root
-tar -C "$root" -xf "$tarball"
-mount -t proc proc "$root/proc"
-mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
-trap 'umount "$root/dev/pts" "$root/proc"' EXIT
+. "$(dirname "$0")/unpack-root.sh"
 chroot "$root" useradd --create-home --shell /bin/bash newcomer
 home=/home/newcomer
 # A clone of its own: no object shared with SOURCE, which the user comes

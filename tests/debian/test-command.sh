@@ -9,14 +9,7 @@
 # usage: test-command.sh ROOT SOURCE WORK
 set -euo pipefail
 tarball=$(realpath "$1") source_tree=$(realpath "$2") work=$3
-rm -rf "$work"
-mkdir -p "$work/root"
-work=$(realpath "$work")
-root=$work/root
-tar -C "$root" -xf "$tarball"
-mount -t proc proc "$root/proc"
-mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
-trap 'umount "$root/dev/pts" "$root/proc"' EXIT
+. "$(dirname "$0")/unpack-root.sh"
 mkdir "$root/src"
 git -C "$source_tree" archive HEAD | tar -C "$root/src" -x
 in_root() {

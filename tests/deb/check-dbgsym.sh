@@ -9,7 +9,7 @@
 # gdb itself, given the unpacked packages, finds the line of main().
 # usage: check-dbgsym.sh DBGSYM DEB [GDB]
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 dbgsym=$1 deb=$2 gdb=${3-}
 artifact=$(basename "$dbgsym")
 work=$(mktemp -d)

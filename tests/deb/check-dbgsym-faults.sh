@@ -5,7 +5,7 @@
 # fault's message.
 # usage: check-dbgsym-faults.sh DBGSYM DEB OBJCOPY [GDB]
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 dbgsym=$1 deb=$2 objcopy=$3 gdb=${4-}
 artifact=$(basename "$dbgsym")
 work=$(mktemp -d)

@@ -2,14 +2,19 @@
 # and the debug symbols; unpacked, its program runs the transcripts and the
 # conversation. In a native tree also piuparts, and autopkgtest on a mutant
 # of the .deb, in testbeds of the build's tarball. lintian and the
-# autopkgtest of the .deb as built are the build's own (cmake/sbuild.conf,
-# cmake/deb.cmake).
+# autopkgtest of the .deb as built are the build's own
+# (packaging/deb/sbuild.conf, packaging/deb/deb.cmake). Included by
+# tests/package/CMakeLists.txt, with its launcher and add_runs().
+set(here ${CMAKE_CURRENT_LIST_DIR})
 
-# The architecture the .deb must name, worked out apart from the packaging's
-# own: Debian's name of the processor built for.
-set(debian_name_of_x86_64 amd64)
-set(debian_name_of_aarch64 arm64)
-set(arch ${debian_name_of_${CMAKE_SYSTEM_PROCESSOR}})
+# The Debian release the .debs are built on is the one the release's
+# manifest says it builds on, whose apt it walks them with.
+add_test(NAME deb.suite
+  COMMAND ${CMAKE_COMMAND} -DSUITE=${CATALOGO_DEB_SUITE}
+          -DMANIFEST=${PROJECT_SOURCE_DIR}/release/manifest.json -P ${here}/suite.cmake)
+
+# The architecture the .deb must name: the one the tree asked sbuild for.
+set(arch ${CATALOGO_DEB_ARCHITECTURE})
 
 add_test(NAME deb.deb
   COMMAND bash ${here}/check-deb.sh ${deb} ${PROJECT_VERSION} ${arch}
@@ -19,7 +24,7 @@ set_tests_properties(deb.deb-extract PROPERTIES FIXTURES_SETUP deb-extracted)
 add_runs(deb.extracted deb-extracted ${work}/extracted/usr/bin/catalogo-cd transcripts conversation)
 
 # The keyring package, made by the native tree alone, where there is a key.
-if(NOT CMAKE_CROSSCOMPILING AND CATALOGO_PUBLIC_KEY_FILES)
+if(NOT CATALOGO_DEB_FOREIGN AND CATALOGO_PUBLIC_KEY_FILES)
   set(keyring ${packages})
   list(FILTER keyring INCLUDE REGEX "-archive-keyring_")
   add_test(NAME deb.keyring
@@ -29,14 +34,21 @@ endif()
 
 # The debug symbols beside it; gdb reads them natively.
 set(gdb)
-if(NOT CMAKE_CROSSCOMPILING)
+if(NOT CATALOGO_DEB_FOREIGN)
   find_program(CATALOGO_GDB gdb)
   set(gdb ${CATALOGO_GDB})
 endif()
 add_test(NAME deb.dbgsym COMMAND bash ${here}/check-dbgsym.sh ${dbgsym} ${deb} ${gdb})
-# That check fails on copies of them made faulty.
-add_test(NAME deb.dbgsym-faults
-  COMMAND bash ${here}/check-dbgsym-faults.sh ${dbgsym} ${deb} ${CMAKE_OBJCOPY} ${gdb})
+# That check fails on copies of them made faulty, which objcopy for the
+# .deb's architecture spoils: binutils alone, no compiler.
+find_program(CATALOGO_DEB_OBJCOPY ${CATALOGO_DEB_GNU_TYPE}-objcopy)
+if(CATALOGO_DEB_OBJCOPY)
+  add_test(NAME deb.dbgsym-faults
+    COMMAND bash ${here}/check-dbgsym-faults.sh ${dbgsym} ${deb} ${CATALOGO_DEB_OBJCOPY} ${gdb})
+else()
+  catalogo_add_skipped(deb.dbgsym-faults "${CATALOGO_DEB_GNU_TYPE}-objcopy not found (Debian "
+    "package binutils-${CATALOGO_DEB_GNU_TYPE})")
+endif()
 
 # The package's autopkgtest, which the native build runs on the .deb as
 # built, fails on a mutant of it, in a testbed of the build's Debian, where
@@ -45,7 +57,7 @@ add_test(NAME deb.dbgsym-faults
 # makes its root with chroot and device files, which takes root.
 set(upload ${CATALOGO_PACKAGES_DIR}/debian/${PROJECT_NAME}_${PROJECT_VERSION})
 set(testbed ${CATALOGO_PACKAGES_DIR}/debian/root.tar)
-if(NOT CMAKE_CROSSCOMPILING)
+if(NOT CATALOGO_DEB_FOREIGN)
   if(CATALOGO_AUTOPKGTEST_SKIPPED)
     catalogo_add_skipped(deb.autopkgtest "${CATALOGO_AUTOPKGTEST_SKIPPED}")
   else()

@@ -6,7 +6,7 @@
 # program needs, and the program hardened and stripped.
 # usage: check-deb.sh DEB VERSION ARCH CONTENTS CONTROL
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 deb=$1 version=$2 arch=$3 contents=$4 control=$5
 artifact=$(basename "$deb")
 work=$(mktemp -d)

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# Builds SOURCE's .debs for ARCH with sbuild (cmake/sbuild.conf), as any user,
-# from the source package of SOURCE's commit (a clone's edits of tracked files
-# too; outside a clone, its files), in a root of the manifest's Debian release
-# unpacked from a tarball that mmdebstrap makes into CACHE once.
+# Builds SOURCE's .debs for ARCH with sbuild (packaging/deb/sbuild.conf), as
+# any user, from the source package of SOURCE's commit (a clone's edits of
+# tracked files too; outside a clone, its files), in a root of Debian's
+# release SUITE unpacked from a tarball that mmdebstrap makes into CACHE once.
 # FOLDER gets the .debs; FOLDER/debian/ the source package, .debs, .buildinfo,
 # .changes, sbuild's log and root.tar, a link to the tarball, for testbeds.
 # --source: the source package into FOLDER too; --autopkgtest: sbuild runs
 # the autopkgtest; --version=V: at version V, a new changelog entry, with no
 # tests or lintian; --keys=DIR: DIR's keys (FINGERPRINT.asc) in packaging/keys/
 # in place of SOURCE's, and without one no keyring package.
-# usage: build-deb.sh SOURCE ARCH CACHE [--source] [--autopkgtest] [--version=V] [--keys=DIR] FOLDER
+# usage: build-deb.sh SOURCE ARCH SUITE CACHE [--source] [--autopkgtest] [--version=V] [--keys=DIR] FOLDER
 set -euo pipefail
-source_dir=$(realpath "$1") arch=$2 cache=$3
-shift 3
+source_dir=$(realpath "$1") arch=$2 suite=$3 cache=$4
+shift 4
 with_source= autopkgtest= version= keys=
 while [ $# -gt 1 ]; do
     case $1 in
@@ -54,7 +54,7 @@ fi
 (cd "$work" && SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$tree/debian/changelog" -STimestamp) \
     dpkg-source --build "$name-$version" >/dev/null &&
     cd "$tree" && dpkg-genchanges --build=source -O"../${name}_${version}_source.changes" 2>/dev/null)
-native=$(dpkg --print-architecture) suite=$(python3 "$source_dir/release/manifest.py" debian --builds)
+native=$(dpkg --print-architecture)
 architectures=$native
 if [ "$arch" != "$native" ]; then
     # No test: the program cannot run here.
@@ -74,7 +74,7 @@ root_tar=$cache/$suite-${architectures/,/-}.tar include=
     --autopkgtest-opt=unshare --autopkgtest-opt=--tarball "--autopkgtest-opt=$root_tar")
 [ ${#profiles[@]} = 0 ] || options+=(--profiles="$(printf '%s\n' "${profiles[@]}" | sort -u | paste -sd,)")
 dsc=$work/${name}_$version.dsc log=$folder/debian/build.log
-SBUILD_CONFIG=$source_dir/cmake/sbuild.conf sbuild -c "$root_tar" --no-source --build-dir="$work/out" \
+SBUILD_CONFIG=$source_dir/packaging/deb/sbuild.conf sbuild -c "$root_tar" --no-source --build-dir="$work/out" \
     --dist="$(dpkg-parsechangelog -l "$tree/debian/changelog" -SDistribution)" \
     --build-path="/build/$name-$version" "${options[@]}" "$dsc" >"$log" 2>&1 ||
     { tail -n 80 "$log"; echo "build-deb.sh: sbuild failed; its log is $log" >&2; exit 1; }

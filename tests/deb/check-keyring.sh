@@ -6,7 +6,7 @@
 # them and no other, as gpg reads it.
 # usage: check-keyring.sh DEB VERSION ADDRESS KEYS CONTENTS SOURCES
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 deb=$1 version=$2 address=$3 keys=$4 contents=$5 sources=$6
 artifact=$(basename "$deb")
 work=$(mktemp -d)

@@ -8,7 +8,7 @@
 # installed and the source package DSC's tests run against it.
 # usage: check-autopkgtest.sh DEB DSC TESTBED WORK
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 deb=$(realpath "$1") dsc=$(realpath "$2") testbed=$(realpath "$3") work=$4
 artifact=$(basename "$deb")
 rm -rf "$work"
