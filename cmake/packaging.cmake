@@ -150,11 +150,13 @@ set(CATALOGO_NEXT_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${ne
 # the packages, the program's path in them, the tools that built it and,
 # where it was built here, its link map. A .deb's build records its own
 # (its .buildinfo and Depends, among the packages).
-# Every value a JSON string, or a list of them.
+# Every value a JSON string, or an array of them. CMake quotes a member's
+# name as JSON when it writes an object, so a value is quoted by writing it
+# as the name of one and reading the name back as it was written.
 function(catalogo_json out value)
-  string(REPLACE "\\" "\\\\" value "${value}")
-  string(REPLACE "\"" "\\\"" value "${value}")
-  set(${out} "\"${value}\"" PARENT_SCOPE)
+  string(JSON object SET "{}" "${value}" 0)
+  string(REGEX REPLACE "^{[\n ]*(\".*\") : 0[\n ]*}$" "\\1" value "${object}")
+  set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 set(facts "{}")
 foreach(fact IN ITEMS
@@ -169,13 +171,13 @@ foreach(fact IN ITEMS
     continue()
   endif()
   if(key MATCHES "^(packages|tools)$")
-    set(values)
+    string(JSON facts SET "${facts}" ${key} "[]")
+    set(index 0)
     foreach(value IN LISTS fact)
       catalogo_json(value "${value}")
-      list(APPEND values "${value}")
+      string(JSON facts SET "${facts}" ${key} ${index} "${value}")
+      math(EXPR index "${index} + 1")
     endforeach()
-    list(JOIN values ", " values)
-    string(JSON facts SET "${facts}" ${key} "[${values}]")
   else()
     catalogo_json(value "${fact}")
     string(JSON facts SET "${facts}" ${key} "${value}")
