@@ -10,19 +10,15 @@ set(ENV{TZ} UTC0)
 # A package of another version than the build's, as the upgrade tests make
 # the next one (`cpack -D CPACK_PACKAGE_VERSION=...`), is named after it.
 if(NOT CPACK_PACKAGE_VERSION STREQUAL CPACK_CATALOGO_VERSION)
-  foreach(name IN ITEMS CPACK_PACKAGE_FILE_NAME CPACK_RPM_FILE_NAME)
-    string(REPLACE "${CPACK_CATALOGO_VERSION}" "${CPACK_PACKAGE_VERSION}" ${name} "${${name}}")
-  endforeach()
+  string(REPLACE "${CPACK_CATALOGO_VERSION}" "${CPACK_PACKAGE_VERSION}" CPACK_PACKAGE_FILE_NAME
+    "${CPACK_PACKAGE_FILE_NAME}")
 endif()
 
-# One install, two layouts: the tarball is one folder laid out as an install
-# prefix, an entry of its own made 0755 like every other directory (rather
-# than CPack's top-level folder), without the RPM's own component; the RPM
-# installs under /usr.
+# The tarball is one folder laid out as an install prefix, an entry of its
+# own made 0755 like every other directory (rather than CPack's top-level
+# folder), without the RPM's own component (packaging/rpm/rpm.cmake).
 if(CPACK_GENERATOR STREQUAL "TGZ")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PACKAGING_INSTALL_PREFIX /${CPACK_PACKAGE_FILE_NAME})
   list(TRANSFORM CPACK_INSTALL_CMAKE_PROJECTS REPLACE "^ALL$" Unspecified)
-elseif(CPACK_GENERATOR STREQUAL "RPM")
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()

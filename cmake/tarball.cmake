@@ -1,18 +1,18 @@
 # The packages for any Linux distribution, made of one build of one program,
-# the hardened static PIE (static-pie.cmake): the tarball, and the RPM
-# (rpm.cmake); and in the native tree catalogo-cd-release, which sets up
-# dnf for the RPM repository (rpm.cmake). CPack packs the first two from
-# the same install, each with its own layout (cpack-config.cmake): the
-# tarball one folder laid out as an install prefix, which unpacked into
-# ~/.local without that folder installs for one user, named after the
-# processor as uname -m names it; the RPM the FHS places under /usr, and the
-# licence in /usr/share/licenses.
+# the hardened static PIE (static-pie.cmake): the tarball, packed by CPack
+# from the install as one folder laid out as an install prefix
+# (cpack-config.cmake), which unpacked into ~/.local without that folder
+# installs for one user, named after the processor as uname -m names it;
+# and, from the same install, the RPMs (packaging/rpm/rpm.cmake): the
+# program's, with the FHS places under /usr and the licence in
+# /usr/share/licenses, and in the native tree catalogo-cd-release, which
+# sets up dnf for the RPM repository.
 
 include(cmake/static-pie.cmake)
 
-set(CPACK_GENERATOR TGZ RPM)
+set(CPACK_GENERATOR TGZ)
 # A tarball keeps the owners of the files it packs: under fakeroot every
-# entry is root's, whoever builds. rpmbuild takes the owners from the spec.
+# entry is root's, whoever builds.
 find_program(CATALOGO_FAKEROOT fakeroot)
 if(NOT CATALOGO_FAKEROOT)
   message(FATAL_ERROR "The tarball's entries are made root's by fakeroot: install the Debian "
@@ -22,7 +22,6 @@ set(CATALOGO_CPACK_LAUNCHER ${CATALOGO_FAKEROOT})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}-linux)
 set(CATALOGO_PROGRAM ${CMAKE_INSTALL_BINDIR}/catalogo-cd)
 
-include(cmake/rpm.cmake)
-# The native tree's catalogo-cd-release last, after the two every tree makes.
-set(CATALOGO_PACKAGE_FILES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CPACK_RPM_FILE_NAME}
-  ${CATALOGO_RELEASE_RPM_FILE_NAME})
+include(packaging/rpm/rpm.cmake)
+# The tarball, then the RPMs, the native tree's catalogo-cd-release last.
+set(CATALOGO_PACKAGE_FILES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CATALOGO_RPM_FILES})

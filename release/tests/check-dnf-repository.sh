@@ -39,7 +39,7 @@ set -euo pipefail
 umask 022
 site=$(realpath "$1") version=$2 next_dist=$(realpath "$3") scratch=$4 runner=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
-sign_rpm=$here/../../cmake/sign-rpm.sh
+sign_rpm=$here/../../packaging/rpm/sign-rpm.sh
 name=catalogo-cd
 key_file=RPM-GPG-KEY-$name
 source "$here/repository-common.sh"

@@ -6,7 +6,7 @@
 # for rpm's name of it); its program a hardened static PIE, stripped.
 # usage: check-rpm.sh RPM VERSION ARCH ISA CONTENTS HEADER
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 rpm=$(realpath "$1") version=$2 arch=$3 isa=$4 contents=$5 header=$6
 artifact=$(basename "$rpm")
 work=$(mktemp -d)

@@ -8,7 +8,7 @@
 # those that verify it, as they verify every RPM of the release.
 # usage: check-release-rpm.sh RPM VERSION KEYS CONTENTS HEADER REPO [signed]
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 rpm=$(realpath "$1") version=$2 keys=$3 contents=$4 header=$5 repo=$6 signed=${7:-}
 artifact=$(basename "$rpm")
 work=$(mktemp -d)

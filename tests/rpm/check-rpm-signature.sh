@@ -4,7 +4,7 @@
 # the digests and the signature good; a copy with one byte changed, not.
 # usage: check-rpm-signature.sh RPM KEY
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 rpm=$1 key=$2
 artifact=$(basename "$rpm")
 work=$(mktemp -d)

@@ -5,12 +5,16 @@
 # catalogo-cd-release likewise: its files, header, .repo and keys, rpmlint
 # and signature.
 
+# Included by tests/package/CMakeLists.txt, in the tarball trees, whose
+# package tests' helpers it shares (common.sh, check-notices.py).
+set(rpm_tests ${CMAKE_CURRENT_LIST_DIR})
+
 # rpm's name of the processor built for, in the package's provisions.
 set(isa_of_x86_64 x86-64)
 set(isa_of_aarch64 aarch-64)
 add_test(NAME rpm.rpm
-  COMMAND bash ${here}/check-rpm.sh ${rpm} ${PROJECT_VERSION} ${CMAKE_SYSTEM_PROCESSOR}
-          ${isa_of_${CMAKE_SYSTEM_PROCESSOR}} ${here}/rpm-contents.txt ${here}/rpm-header.txt)
+  COMMAND bash ${rpm_tests}/check-rpm.sh ${rpm} ${PROJECT_VERSION} ${CMAKE_SYSTEM_PROCESSOR}
+          ${isa_of_${CMAKE_SYSTEM_PROCESSOR}} ${rpm_tests}/rpm-contents.txt ${rpm_tests}/rpm-header.txt)
 
 # catalogo-cd-release, the native tree's: its files, header and changelog
 # heading, its .repo byte for byte, its keys those in force;
@@ -23,9 +27,9 @@ if(release_rpm)
       set(signed signed)
     endif()
     add_test(NAME rpm.release
-      COMMAND bash ${here}/check-release-rpm.sh ${release_rpm} ${PROJECT_VERSION}
-              ${CATALOGO_PUBLIC_KEYS} ${here}/release-rpm-contents.txt
-              ${here}/release-rpm-header.txt ${here}/release-rpm.repo ${signed})
+      COMMAND bash ${rpm_tests}/check-release-rpm.sh ${release_rpm} ${PROJECT_VERSION}
+              ${CATALOGO_PUBLIC_KEYS} ${rpm_tests}/release-rpm-contents.txt
+              ${rpm_tests}/release-rpm-header.txt ${rpm_tests}/release-rpm.repo ${signed})
   else()
     catalogo_add_skipped(rpm.release "gpg not found (Debian package gnupg)")
   endif()
@@ -60,12 +64,12 @@ foreach(prefix package IN ZIP_LISTS prefixes rpms)
   endif()
   if(CATALOGO_RPM_KEY)
     add_test(NAME ${prefix}signature
-      COMMAND bash ${here}/check-rpm-signature.sh ${package} ${CATALOGO_RPM_KEY})
+      COMMAND bash ${rpm_tests}/check-rpm-signature.sh ${package} ${CATALOGO_RPM_KEY})
   endif()
 endforeach()
 
 set(extracted ${work}/extracted)
-add_test(NAME rpm.extract COMMAND bash ${here}/extract-rpm.sh ${rpm} ${extracted})
+add_test(NAME rpm.extract COMMAND bash ${rpm_tests}/extract-rpm.sh ${rpm} ${extracted})
 set_tests_properties(rpm.extract PROPERTIES FIXTURES_SETUP rpm-extracted)
 add_runs(rpm.extracted rpm-extracted ${extracted}/usr/bin/catalogo-cd transcripts conversation)
 add_test(NAME rpm.notices
