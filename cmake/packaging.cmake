@@ -1,12 +1,12 @@
 # The packages of this tree (CATALOGO_PACKAGE), made when the tree builds,
 # into packages/: the .debs by debhelper from the source package
-# (packaging/deb/), the RPMs by rpmbuild (packaging/rpm/), the others by
-# CPack from the install rules, with what follows from each of them
-# (cpack-post-build.cmake), CPack called here
-# alone, through cmake/cpack.sh, which fixes the umask. The tests that make
-# the packages again, or at another version, call the same command. What the
-# release and its bill of materials need of the tree is written once, into
-# release-facts.json.
+# (packaging/deb/), the RPMs by rpmbuild (packaging/rpm/), the Windows
+# installer by wixl from the ZIP (packaging/windows/), the tarball and the
+# ZIP by CPack from the install rules, CPack called here alone, through
+# cmake/cpack.sh, which fixes the umask. The tests that make the packages
+# again, or at another version, call the same command (the installer's
+# after CPack's). What the release and its bill of materials need of the
+# tree is written once, into release-facts.json.
 
 # OUT is TEXT with its first letter a capital, as a package's maintainer
 # and an RPM's summary begin.
@@ -29,7 +29,6 @@ set(CPACK_CATALOGO_SOURCE_DATE_EPOCH "${CATALOGO_SOURCE_DATE_EPOCH}")
 set(CPACK_CATALOGO_VERSION "${PROJECT_VERSION}")
 set(CPACK_CATALOGO_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-config.cmake")
-set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack-post-build.cmake")
 # CPack installs into its own staging folder and builds nothing: the package
 # command below depends on what it packs, and a test that packs again must
 # not rebuild the tree under another test's feet.
@@ -53,7 +52,7 @@ endfunction()
 # The package's own settings: generators, the program's flags, and
 # CATALOGO_PACKAGE_FILES, the packages made in packages/ (and
 # CATALOGO_OTHER_PACKAGE_FILES, those of them a target of their own makes);
-# CATALOGO_PACKAGE_DEPENDS, the files the post-build steps read;
+# CATALOGO_PACKAGE_DEPENDS, the files the package command reads besides the install;
 # CATALOGO_CPACK_LAUNCHER, what CPack runs under; CATALOGO_PROGRAM, where the
 # program lies in the package; CATALOGO_NOTICES, the third-party notices it
 # installs, if any. A package made without CPack sets its own
@@ -105,12 +104,13 @@ if(NOT CATALOGO_PACKAGE_COMMAND)
   set(CATALOGO_VERSION_OPTION -D CPACK_PACKAGE_VERSION=)
   list(APPEND CATALOGO_PACKAGE_DEPENDS "${PROJECT_BINARY_DIR}/CPackConfig.cmake"
     "${PROJECT_BINARY_DIR}/cmake_install.cmake" "${CPACK_PROJECT_CONFIG_FILE}"
-    "${CPACK_POST_BUILD_SCRIPTS}" cmake/cpack.sh)
+    cmake/cpack.sh)
 endif()
 set(files ${CATALOGO_PACKAGE_FILES})
 list(TRANSFORM files PREPEND "${CATALOGO_PACKAGES_DIR}/")
 # Those that a target of the kind's own makes (CATALOGO_OTHER_PACKAGE_FILES,
-# as the RPMs' packaging/rpm/rpm.cmake), the package command does not.
+# as the RPMs' packaging/rpm/rpm.cmake and the Windows installer), this
+# command does not.
 set(made ${files})
 if(CATALOGO_OTHER_PACKAGE_FILES)
   list(REMOVE_ITEM made ${CATALOGO_OTHER_PACKAGE_FILES})
@@ -129,6 +129,11 @@ add_custom_command(OUTPUT ${made}
   DEPENDS ${program} ${docs} ${installed} ${CATALOGO_PACKAGE_DEPENDS}
   VERBATIM)
 add_custom_target(catalogo-package ALL DEPENDS ${made})
+# The Windows installer follows CPack's ZIP in the command that makes all
+# of the tree's packages (packaging/windows/windows.cmake).
+if(CATALOGO_MSI_COMMAND)
+  set(CATALOGO_PACKAGE_COMMAND ${CATALOGO_MSI_COMMAND} -- ${CATALOGO_PACKAGE_COMMAND})
+endif()
 message(STATUS "Packages: ${files}")
 # The version the upgrade tests make this tree's packages at, the next
 # patch version, which the release's walks publish on top.

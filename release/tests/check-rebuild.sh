@@ -31,7 +31,7 @@ configure="cmake --preset $preset -DBUILD_TESTING=OFF"
 [[ $preset != *deb ]] || configure+=" '-DCATALOGO_BUILD_ROOTS=$source_tree/build/debian'"
 if [ "$preset" = windows ] && [ -n "${CATALOGO_AUTHENTICODE_CERTIFICATE-}" ]; then
     cmake "-DZIP=$dist/$name-win64.zip" "-DMSI=$dist/$name-win64.msi" \
-        "-DSIGNATURES=$work/authenticode" -P "$source_tree/cmake/authenticode.cmake"
+        "-DSIGNATURES=$work/authenticode" -P "$source_tree/packaging/windows/authenticode.cmake"
     configure+=" '-DCATALOGO_AUTHENTICODE_SIGNATURES=$work/authenticode'"
 fi
 # The releaser's public keys, where the release took them from.

@@ -1,11 +1,15 @@
 # Builds the Windows installer from the files of the ZIP, with wixl.
-# usage: cmake -DWXS=... -DICON=... -DZIP=... -DWIXL=... -DMSIBUILD=...
-#              -DFAKETIME=... -DNAME=... -DVENDOR=... -DDESCRIPTION=...
-#              -DUPGRADE_CODE=... -DVERSION=... -DEPOCH=<SOURCE_DATE_EPOCH, or empty>
-#              -DSTAGE=<scratch folder> -DOUTPUT=<the .msi>
+# usage: cmake -DWXS=... -DICON=... -DWIXL=... -DMSIBUILD=... -DFAKETIME=...
+#              -DNAME=... -DVENDOR=... -DDESCRIPTION=... -DUPGRADE_CODE=...
+#              -DVERSION=... -DPACKAGE=<the packages' name, without .zip>
+#              -DEPOCH=<SOURCE_DATE_EPOCH, or empty>
 #              [-DOSSLSIGNCODE=... -DCERTIFICATE=... -DKEY=... [-DTIMESTAMP_URL=...]
 #               [-DKEEP=...]] [-DOSSLSIGNCODE=... -DSIGNATURES=<folder> [-DCA=...]]
-#              -P make-msi.cmake
+#              -P make-msi.cmake -- [COMMAND... [-D CPACK_PACKAGE_VERSION=V]] FOLDER
+# The installer of FOLDER/PACKAGE.zip, as FOLDER/PACKAGE.msi. With a
+# COMMAND, CPack's that makes the ZIP in FOLDER, that command first, at the
+# version it is given, if another than VERSION: so one command makes all of a
+# tree's packages at any version (windows.cmake).
 # With CERTIFICATE, the installer is signed with Authenticode (authenticode.cmake),
 # timestamped with TIMESTAMP_URL. With SIGNATURES instead, the signature of a
 # release's installer of this name, SIGNATURES/<its file name>.p7s, is attached to
@@ -19,9 +23,34 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+set(command)
+set(after_dashes OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(after_dashes)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+    if(CMAKE_ARGV${i} MATCHES "^CPACK_PACKAGE_VERSION=(.+)$")
+      string(REPLACE "${VERSION}" "${CMAKE_MATCH_1}" PACKAGE "${PACKAGE}")
+      set(VERSION "${CMAKE_MATCH_1}")
+    endif()
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(after_dashes ON)
+  endif()
+endforeach()
+list(POP_BACK command folder)
+if(NOT folder)
+  message(FATAL_ERROR "make-msi.cmake takes the packages' folder after --.")
+endif()
+if(command)
+  execute_process(COMMAND ${command} "${folder}" COMMAND_ERROR_IS_FATAL ANY)
+endif()
+set(ZIP "${folder}/${PACKAGE}.zip")
+set(OUTPUT "${folder}/${PACKAGE}.msi")
+
 # The installer holds exactly the ZIP's files, byte for byte. wixl takes only
-# paths relative to where it runs, so everything it reads is put in STAGE:
-# the files in files/, and the icon.
+# paths relative to where it runs, so everything it reads is put in a stage
+# beside the installer: the files in files/, and the icon.
+set(STAGE "${OUTPUT}.stage")
 set(files "${STAGE}/files")
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${files}")
@@ -78,3 +107,4 @@ elseif(CERTIFICATE)
   catalogo_authenticode("${made}")
 endif()
 file(RENAME "${made}" "${OUTPUT}")
+file(REMOVE_RECURSE "${STAGE}")

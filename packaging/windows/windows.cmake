@@ -1,7 +1,8 @@
 # The Windows package: catalogo-cd.exe, with its version details, manifest and
 # icon, standing on its own (no C++ runtime or threads DLL beside it), in a
-# ZIP with the read-me and the licence, and in an installer made of the ZIP's
-# files once CPack has made it (cpack-post-build.cmake, make-msi.cmake).
+# ZIP with the read-me and the licence, which CPack packs, and in an
+# installer of the ZIP's files, which wixl makes by a target of its own
+# (make-msi.cmake).
 
 find_program(CATALOGO_WIXL wixl)
 find_program(CATALOGO_MSIBUILD msibuild)
@@ -14,6 +15,8 @@ endif()
 # A ZIP records the owner of each entry (its Unix extra field): under
 # fakeroot every entry is root's, whoever builds.
 set(CATALOGO_CPACK_LAUNCHER ${CATALOGO_FAKEROOT})
+# This room's files: the resources, the installer's source and its scripts.
+set(windows_dir "${CMAKE_CURRENT_LIST_DIR}")
 
 # One file that runs on any Windows.
 target_link_options(catalogo-runtime INTERFACE -static)
@@ -21,10 +24,10 @@ target_link_options(catalogo-runtime INTERFACE -static)
 # Version details for Explorer, the manifest and the icon, compiled in by windres.
 enable_language(RC)
 set(CATALOGO_MANIFEST "${PROJECT_BINARY_DIR}/catalogo-cd.manifest")
-configure_file(packaging/windows/catalogo-cd.manifest.in "${CATALOGO_MANIFEST}" @ONLY)
+configure_file(${windows_dir}/catalogo-cd.manifest.in "${CATALOGO_MANIFEST}" @ONLY)
 # The icon, a compact disc at 16, 32, 48 and 256 pixels.
-set(CATALOGO_ICON "${PROJECT_SOURCE_DIR}/packaging/windows/catalogo-cd.ico")
-configure_file(packaging/windows/catalogo-cd.rc.in catalogo-cd.rc @ONLY)
+set(CATALOGO_ICON "${windows_dir}/catalogo-cd.ico")
+configure_file(${windows_dir}/catalogo-cd.rc.in catalogo-cd.rc @ONLY)
 set_source_files_properties("${PROJECT_BINARY_DIR}/catalogo-cd.rc" PROPERTIES
   OBJECT_DEPENDS "${CATALOGO_ICON}")
 target_sources(catalogo-cd PRIVATE "${PROJECT_BINARY_DIR}/catalogo-cd.rc" "${CATALOGO_ICON}")
@@ -40,7 +43,7 @@ install(TARGETS catalogo-cd RUNTIME DESTINATION .)
 set(CATALOGO_LEGGIMI_TITLE "${PROJECT_NAME} ${PROJECT_VERSION} per Windows")
 string(REGEX REPLACE "." "=" CATALOGO_LEGGIMI_RULE "${CATALOGO_LEGGIMI_TITLE}")
 # Notepad of older Windows shows LF-only text as one long line.
-configure_file(packaging/windows/LEGGIMI.txt LEGGIMI.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${windows_dir}/LEGGIMI.txt LEGGIMI.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 # The executable holds the mingw-w64 runtime, winpthreads and GCC's runtime:
 # their notices and licences go with it.
@@ -67,7 +70,8 @@ set(CATALOGO_AUTHENTICODE_SIGNATURES "" CACHE PATH
   "A folder of a release's detached signatures, attached instead of signing; empty for none")
 set(sign_arguments)
 set(exe_arguments)
-set(signatures)
+set(exe_signature)
+set(msi_signature)
 if(CATALOGO_AUTHENTICODE_SIGNATURES OR CATALOGO_AUTHENTICODE_CERTIFICATE)
   find_program(CATALOGO_OSSLSIGNCODE osslsigncode)
   if(NOT CATALOGO_OSSLSIGNCODE)
@@ -76,18 +80,19 @@ if(CATALOGO_AUTHENTICODE_SIGNATURES OR CATALOGO_AUTHENTICODE_CERTIFICATE)
 endif()
 if(CATALOGO_AUTHENTICODE_SIGNATURES)
   # Each signature is named after the file it signs.
+  set(exe_signature "${CATALOGO_AUTHENTICODE_SIGNATURES}/catalogo-cd.exe.p7s")
+  set(msi_signature "${CATALOGO_AUTHENTICODE_SIGNATURES}/${PROJECT_NAME}-${PROJECT_VERSION}-win64.msi.p7s")
   foreach(name IN ITEMS catalogo-cd.exe ${PROJECT_NAME}-${PROJECT_VERSION}-win64.msi)
-    list(APPEND signatures "${CATALOGO_AUTHENTICODE_SIGNATURES}/${name}.p7s")
     if(NOT EXISTS "${CATALOGO_AUTHENTICODE_SIGNATURES}/${name}.p7s")
       message(FATAL_ERROR "CATALOGO_AUTHENTICODE_SIGNATURES, ${CATALOGO_AUTHENTICODE_SIGNATURES}, "
         "holds no ${name}.p7s: detach the signatures of a release's ZIP and installer into it "
-        "with cmake/authenticode.cmake.")
+        "with packaging/windows/authenticode.cmake.")
     endif()
   endforeach()
   # Checked once attached against the root, where one is named.
   set(sign_arguments "-DOSSLSIGNCODE=${CATALOGO_OSSLSIGNCODE}" "-DCA=${CATALOGO_AUTHENTICODE_CA}"
     "-DSIGNATURES=${CATALOGO_AUTHENTICODE_SIGNATURES}")
-  set(exe_arguments "-DSIGNATURE=${CATALOGO_AUTHENTICODE_SIGNATURES}/catalogo-cd.exe.p7s")
+  set(exe_arguments "-DSIGNATURE=${exe_signature}")
   message(STATUS "Authenticode signatures attached, not made: ${CATALOGO_AUTHENTICODE_SIGNATURES}")
 elseif(CATALOGO_AUTHENTICODE_CERTIFICATE)
   if(NOT CATALOGO_AUTHENTICODE_KEY)
@@ -109,7 +114,7 @@ if(sign_arguments)
   install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\"
     \"-DFILE=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/catalogo-cd.exe\" \"${quoted}\"
     \"-DNAME=${CATALOGO_DISPLAY_NAME}\" -DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}
-    -P \"${PROJECT_SOURCE_DIR}/cmake/authenticode.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
+    -P \"${windows_dir}/authenticode.cmake\" COMMAND_ERROR_IS_FATAL ANY)")
 endif()
 
 set(CPACK_GENERATOR ZIP)
@@ -123,13 +128,25 @@ set(CATALOGO_PROGRAM catalogo-cd.exe)
 # must never change, or a new version would install beside the old one
 # instead of replacing it.
 set(CATALOGO_UPGRADE_CODE 6F0C3F5E-2B1D-4C57-9A41-3D1E8C7B5A20)
-set(wxs "${PROJECT_SOURCE_DIR}/packaging/windows/catalogo-cd.wxs")
-set(CPACK_CATALOGO_MSI_ARGUMENTS
+set(wxs "${windows_dir}/catalogo-cd.wxs")
+# `CATALOGO_MSI_COMMAND -- FOLDER` makes the installer of FOLDER's ZIP;
+# before FOLDER, the command that makes the ZIP, then the installer.
+set(CATALOGO_MSI_COMMAND "${CMAKE_COMMAND}" "-DVERSION=${PROJECT_VERSION}" "-DPACKAGE=${package}"
   "-DWXS=${wxs}" "-DICON=${CATALOGO_ICON}" "-DWIXL=${CATALOGO_WIXL}"
   "-DMSIBUILD=${CATALOGO_MSIBUILD}" "-DFAKETIME=${CATALOGO_FAKETIME}"
   "-DNAME=${CATALOGO_DISPLAY_NAME}" "-DVENDOR=${CATALOGO_VENDOR}"
   "-DDESCRIPTION=${CATALOGO_DESCRIPTION_IT}" "-DUPGRADE_CODE=${CATALOGO_UPGRADE_CODE}"
   "-DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}" ${sign_arguments}
-  -P "${PROJECT_SOURCE_DIR}/cmake/make-msi.cmake")
-set(CATALOGO_PACKAGE_DEPENDS "${wxs}" cmake/make-msi.cmake cmake/authenticode.cmake "${CATALOGO_ICON}"
-  ${signatures})
+  -P "${windows_dir}/make-msi.cmake")
+# The ZIP by CPack (packaging.cmake), signed where it is to be as it is
+# installed; the installer by its own target, once the ZIP is made.
+set(CATALOGO_PACKAGE_DEPENDS "${windows_dir}/authenticode.cmake" ${exe_signature})
+set(msi "${CATALOGO_PACKAGES_DIR}/${package}.msi")
+set(CATALOGO_OTHER_PACKAGE_FILES "${msi}")
+add_custom_command(OUTPUT "${msi}"
+  COMMAND ${CATALOGO_MSI_COMMAND} -- "${CATALOGO_PACKAGES_DIR}"
+  DEPENDS "${CATALOGO_PACKAGES_DIR}/${package}.zip" "${wxs}" "${CATALOGO_ICON}"
+          "${windows_dir}/make-msi.cmake" "${windows_dir}/authenticode.cmake" ${msi_signature}
+  VERBATIM)
+add_custom_target(catalogo-msi ALL DEPENDS "${msi}")
+add_dependencies(catalogo-msi catalogo-package)
