@@ -21,8 +21,13 @@ endforeach()
 string(JOIN " " shown ${debian_CPPFLAGS} ${debian_CXXFLAGS} ${debian_LDFLAGS})
 message(STATUS "Hardened with: ${shown}")
 
-# The build folder, too, may lie anywhere: its path, written into the debug
-# information, would change the build ID that stays in the stripped program.
+# The source and build folders may lie anywhere: their paths, written into
+# the debug information, would change the build ID that stays in the
+# stripped program. dpkg-buildflags maps the source tree's alone, and not
+# where its path holds a character outside [-+:.0-9a-zA-Z~/_], a space or
+# an accented letter, which its flags could not quote: the same map is
+# given here, as one argument, before the build folder's, whose own map
+# takes precedence within it as it does after dpkg's.
 target_compile_options(catalogo-cd PRIVATE ${debian_CPPFLAGS} ${debian_CXXFLAGS}
-  "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
+  "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=." "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
 target_link_options(catalogo-cd PRIVATE ${debian_LDFLAGS})

@@ -70,8 +70,15 @@ root_tar=$cache/$suite-${architectures/,/-}.tar include=
 # Renamed into place: a build unpacking an older one reads it to its end.
 [ -e "$root_tar" ] || { mmdebstrap --quiet --format=tar --variant=buildd $include \
     --architectures="$architectures" "$suite" "$root_tar.$$" && mv "$root_tar.$$" "$root_tar"; }
-[ -z "$autopkgtest" ] || options+=(--run-autopkgtest --autopkgtest-opt=-U --autopkgtest-opt=--
-    --autopkgtest-opt=unshare --autopkgtest-opt=--tarball "--autopkgtest-opt=$root_tar")
+# autopkgtest's unshare backend (5.28) splits its tarball's path at a space:
+# it is handed a link to it in a folder of the system's temporary ones.
+if [ -n "$autopkgtest" ]; then
+    testbed=$(mktemp -d -t catalogo-cd-testbed.XXXXXX)
+    trap 'rm -rf "$work" "$testbed"' EXIT
+    ln -s "$root_tar" "$testbed/root.tar"
+    options+=(--run-autopkgtest --autopkgtest-opt=-U --autopkgtest-opt=--
+        --autopkgtest-opt=unshare --autopkgtest-opt=--tarball "--autopkgtest-opt=$testbed/root.tar")
+fi
 [ ${#profiles[@]} = 0 ] || options+=(--profiles="$(printf '%s\n' "${profiles[@]}" | sort -u | paste -sd,)")
 dsc=$work/${name}_$version.dsc log=$folder/debian/build.log
 SBUILD_CONFIG=$source_dir/packaging/deb/sbuild.conf sbuild -c "$root_tar" --no-source --build-dir="$work/out" \

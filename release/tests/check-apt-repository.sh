@@ -102,7 +102,7 @@ printf 'Acquire::https::%s "%s";\n' Proxy "$proxy" CaInfo /etc/ssl/certs/ca-cert
 mkdir -p "$root/etc/ssl/certs"
 cat "$ca" >>"$root/etc/ssl/certs/ca-certificates.crt"
 # A build's mounts in the root go with the walk, however it ends.
-trap 'kill $server; umount -l "$root/dev/pts" "$root/proc" 2>/dev/null || true' EXIT
+at_exit 'kill $server; umount -l "$root/dev/pts" "$root/proc" 2>/dev/null || true'
 
 # A warning or an error, as apt-get and Debian 12's apt print them (W:, E:)
 # and Debian 13's apt (Warning:, Error:).

@@ -140,7 +140,7 @@ stop() {
     kill "$server"
     stop_keyrings
 }
-trap stop EXIT
+at_exit stop
 
 # What the root holds apart from dnf's and rpm's own records, caches and logs.
 snapshot() {

@@ -55,7 +55,7 @@ forget() {
 rpm_client_root "$site/rpm/Packages/$name-$version-1.$(uname -m).rpm" \
     "$site/downloads/$version/$name-release-$version-1.noarch.rpm"
 publish_sites
-trap 'kill $server' EXIT
+at_exit 'kill $server'
 cp "$ca" "$scratch/etc/ssl/certs/catalogo-cd-walk.pem"
 cat "$ca" >>"$scratch/etc/ssl/certs/ca-certificates.crt"
 openssl rehash "$scratch/etc/ssl/certs" 2>/dev/null

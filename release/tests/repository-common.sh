@@ -1,6 +1,7 @@
 # What the repositories' user-path tests share, sourced by them once they
 # set here and scratch: their scratch folder made afresh, with root, the
-# throwaway root's place in it; the runner of their tables (table.sh), the
+# throwaway root's place in it, and what is undone at their end (at_exit);
+# the runner of their tables (table.sh), the
 # transcripts against the installed program, the site served at its address
 # from this machine, the sites it serves and the page's commands, the order
 # of versions, the faulty copies of a site and the table that tries them,
@@ -12,7 +13,22 @@
 source "$here/table.sh"
 rm -rf "$scratch"
 mkdir -p "$scratch"
-scratch=$(realpath "$scratch") root=$scratch/root
+
+# What is undone when the walk ends, however it ends: what the test adds
+# with at_exit COMMAND (a line of shell, run then), the last added first.
+undo=()
+at_exit() {
+    undo=("$1" "${undo[@]}")
+}
+trap 'for command in "${undo[@]}"; do eval "$command" || true; done' EXIT
+# dnf splits its reposdir at a space, and rpm's macros and zypper their
+# paths: the walk reaches its scratch folder, the throwaway root's place
+# among it, through a link without one, in a folder of its own under the
+# system's temporary folder, removed at the end.
+shortcut=$(mktemp -d -t catalogo-cd-walk.XXXXXX)
+at_exit 'rm -rf "$shortcut"'
+ln -s "$(realpath "$scratch")" "$shortcut/scratch"
+scratch=$shortcut/scratch root=$shortcut/scratch/root
 
 # The program installed in the root, VERSION, runs the transcripts.
 transcripts() {

@@ -25,10 +25,15 @@ if [ -z "$offset" ]; then
 fi
 printf '?' | dd of="$program" bs=1 seek=$((offset + 17)) conv=notrunc status=none
 dpkg-deb --root-owner-group --build "$work/changed/tree" "$work/changed/$artifact" >/dev/null
+# autopkgtest's unshare backend (5.28) splits its tarball's path at a space:
+# it is handed a link to it in a folder of the system's temporary ones.
+link=$(mktemp -d -t catalogo-cd-testbed.XXXXXX)
+trap 'rm -rf "$link"' EXIT
+ln -s "$testbed" "$link/root.tar"
 # autopkgtest's status: 0 when every test passed, 4 when one failed.
 status=0
 autopkgtest -U --output-dir "$work/mutant" "$work/changed/$artifact" "$dsc" -- \
-    unshare --tarball "$testbed" >"$work/mutant.log" 2>&1 || status=$?
+    unshare --tarball "$link/root.tar" >"$work/mutant.log" 2>&1 || status=$?
 if [ "$status" != 4 ]; then
     cat "$work/mutant.log"
     fail "autopkgtest did not fail on a program that writes one byte otherwise (status $status)"

@@ -1,10 +1,15 @@
 # The tarball for any distribution: its entries, modes and owners, its
-# program a hardened static PIE; unpacked with the README's command, its
-# program runs the transcripts and the conversation and man finds its pages;
-# in a native tree its program alone runs in an empty root.
+# program a hardened static PIE that names no folder of its build; unpacked
+# with the README's command, its program runs the transcripts and the
+# conversation and man finds its pages; in a native tree its program alone
+# runs in an empty root.
 
 add_test(NAME tarball.contents
   COMMAND bash ${here}/check-tarball.sh ${tarball} ${here}/tarball-contents.txt)
+# The program packed, before it is stripped, names no folder of this machine
+# (hardening.cmake): the packages' bytes do not depend on where the clone lies.
+add_test(NAME tarball.build-path
+  COMMAND bash ${here}/check-build-path.sh $<TARGET_FILE:catalogo-cd> ${PROJECT_SOURCE_DIR})
 
 # Unpacked with the README's command into a prefix of its own.
 set(unpacked ${work}/prefix)
