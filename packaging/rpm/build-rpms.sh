@@ -43,6 +43,8 @@ ln -s "$(realpath "$changelog")" "$top/changelog"
 [ -z "$keys" ] || ln -s "$(realpath "$keys")" "$top/keys"
 
 # The RPM of SPEC, in a _topdir of its own; OPTION... before the spec.
+# rpmbuild opens the database of installed packages, which Debian's rpm
+# keeps in the home: the scratch folder's, an empty one, for the build.
 # usage: rpmbuild_spec SPEC [OPTION...]
 rpmbuild_spec() {
     local spec=$1
@@ -50,7 +52,7 @@ rpmbuild_spec() {
     mkdir "$top/$spec"
     rpmbuild -bb --quiet "$@" \
         --define "_topdir $top/$spec" --define "_sourcedir $top/source" \
-        --define "_rpmdir $top/RPMS" \
+        --define "_rpmdir $top/RPMS" --define "_dbpath $top/rpmdb" \
         --define "_rpmfilename %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm" \
         --define "catalogo_version $version" --define "catalogo_changelog $top/changelog" \
         --define "catalogo_build $top/build" --define "catalogo_cmake $cmake" \
