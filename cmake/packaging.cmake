@@ -81,12 +81,8 @@ set(CATALOGO_MAIN_PACKAGE_OPTIONS)
 set(CATALOGO_TOOLS ${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_COMMAND})
 set(CATALOGO_PRESET "" CACHE STRING
   "The preset of this tree, which the release's facts and the notices (in the command that relinks the program) name")
-# The kind's settings: its room in packaging/, or its file in cmake/.
-if(EXISTS "${PROJECT_SOURCE_DIR}/packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake")
-  include(packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake)
-else()
-  include(cmake/${CATALOGO_PACKAGE}.cmake)
-endif()
+# The kind's settings, in its room of packaging/.
+include(packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake)
 # What the program built here links in; a deb tree builds none.
 set(CATALOGO_LINK_MAP)
 set(program)

@@ -1,5 +1,5 @@
 """Writes the project's page, SITE/index.html, for the release VERSION: the
-Jinja2 template packaging/site/page.html (its macros in parts.html), with
+Jinja2 template release/site/page.html (its macros in parts.html), with
 the sections and named commands of README.md that it takes
 (Python-Markdown); each version's downloads in release/manifest.json's order
 and words, and date; the current one's SHA256SUMS; the keys of releaser.gpg
@@ -293,7 +293,7 @@ def make(source, site, version, url, rpm_key=None):
         raise Refusal("debian/changelog has no entry for %s" % version)
     sections, headings, commands = readme(source, url)
     environment = jinja2.Environment(
-        loader=jinja2.FileSystemLoader(source / "packaging/site"), autoescape=True,
+        loader=jinja2.FileSystemLoader(source / "release/site"), autoescape=True,
         undefined=jinja2.StrictUndefined, keep_trailing_newline=True, trim_blocks=True,
         lstrip_blocks=True)
     # What the template takes by name: README's parts, and downloads.
@@ -309,7 +309,7 @@ def make(source, site, version, url, rpm_key=None):
     values = {
         "name": NAME, "version": version, "date": date, "address": url,
         "introduction": sections[""],
-        "style": markupsafe.Markup((source / "packaging/site/page.css").read_text("utf-8")),
+        "style": markupsafe.Markup((source / "release/site/page.css").read_text("utf-8")),
         "current": current_downloads(site, version),
         "earlier_versions": earlier_downloads(source, site, version),
         "keys": signing_keys(site, version, rpm_key), "licence": licence(source, site, version)}
@@ -321,7 +321,7 @@ def make(source, site, version, url, rpm_key=None):
                     for name, title in re.findall(r'<h2 id="([^"]+)">(.*?)</h2>', page)]
         page = template.render(values, contents=contents)
     except jinja2.TemplateError as error:
-        raise Refusal("packaging/site/page.html: %s" % error) from None
+        raise Refusal("release/site/page.html: %s" % error) from None
     ids = re.findall(r'<h[1-6] id="([^"]+)"', page)
     twice = sorted({name for name in ids if ids.count(name) > 1})
     if twice:

@@ -267,8 +267,8 @@ undescribed | unnamed-apt-set-up | foreign-rpm-key | no-rpm-key | unsigned-rpm-k
         # A copy of what the page reads of the tree, its README's apt set-up
         # commands no longer named.
         tree=$work/source
-        mkdir -p "$tree/packaging"
-        cp -r "$source_tree/packaging/site" "$tree/packaging/"
+        mkdir -p "$tree/release"
+        cp -r "$source_tree/release/site" "$tree/release/"
         cp -r "$source_tree/debian" "$tree/"
         cp "$source_tree/LICENSE" "$tree/"
         sed '/^<!-- commands: apt-set-up -->$/d' "$source_tree/README.md" >"$tree/README.md"
