@@ -1,19 +1,16 @@
 """The fenced blocks of a Markdown page, at any indent (a block of a
 numbered list's step stands indented under it), each with the HTML
-comments on the lines just above it and the section it stands in. As a
-command, prints the block that the comment <!-- commands: NAME --> names,
-as README.md names the blocks that the release's walks and CI run.
+comments on the lines just above it and the section it stands in, for the
+checks of the documents. (A named block's commands, to run, are
+release/page_commands.py's to print.)
 
 A block opens at a line of three or more backticks or tildes, after any
 indent, and closes at a line of at least as many of the same, alone; its
 lines lose the opening fence's indent.
-
-usage: doc_blocks.py DOC NAME
 """
 
 import collections
 import re
-import sys
 
 FENCE = re.compile(r"^( *)(`{3,}|~{3,})(.*)$")
 COMMENT = re.compile(r"^ *<!--(.*?)-->\s*$")
@@ -72,31 +69,3 @@ def name(block):
         if named:
             return named.group(1)
     return None
-
-
-def named(text, wanted):
-    """The lines of the block of TEXT named WANTED; a KeyError unless one
-    block has that name."""
-    matching = [block for block in blocks(text) if name(block) == wanted]
-    if len(matching) != 1:
-        raise KeyError("%d blocks are named %s" % (len(matching), wanted))
-    return matching[0].lines
-
-
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    with open(sys.argv[1], encoding="utf-8") as file:
-        text = file.read()
-    try:
-        lines = named(text, sys.argv[2])
-    except KeyError as error:
-        print("doc_blocks.py: %s: %s" % (sys.argv[1], error.args[0]), file=sys.stderr)
-        return 1
-    print("\n".join(lines))
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

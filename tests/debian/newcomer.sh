@@ -23,7 +23,7 @@ as_newcomer() {
 }
 clone=$root$home/catalogo-cd
 release=$(. "$root/etc/os-release" && echo "$PRETTY_NAME")
-block() { python3 "$clone/tests/checks/doc_blocks.py" "$clone/README.md" "$1"; }
+block() { python3 "$clone/release/page_commands.py" "$clone/README.md" "$1"; }
 run=$(block run-command)
 test=$(block test-command)
 

@@ -16,7 +16,7 @@ in_root() {
     chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 sh -c "cd /src && $1"
 }
 release=$(. "$root/etc/os-release" && echo "$PRETTY_NAME")
-test=$(python3 "$source_tree/tests/checks/doc_blocks.py" "$root/src/README.md" test-command)
+test=$(python3 "$source_tree/release/page_commands.py" "$root/src/README.md" test-command)
 echo "The test command in $release: $test"
 in_root "$test"
 
