@@ -1,7 +1,8 @@
 # Passes when the check CHECK, run by PYTHON with ARGUMENTS, fails with the
 # whole output of EXPECTED: the check finds the faults of a fixture made
-# for it.
-# usage: cmake -DPYTHON=... -DCHECK=... "-DARGUMENTS=..." -DEXPECTED=... -P fixture.cmake
+# for it. Where PLACE is given, a folder that the output names by its whole
+# path, the word PLACE stands for it in EXPECTED.
+# usage: cmake -DPYTHON=... -DCHECK=... "-DARGUMENTS=..." -DEXPECTED=... [-DPLACE=...] -P fixture.cmake
 
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(name "${CHECK}" NAME)
@@ -11,6 +12,9 @@ if(NOT result EQUAL 1 OR errors)
   message(FATAL_ERROR "${name} ${ARGUMENTS} ended with ${result}, not 1:\n${output}${errors}")
 endif()
 file(READ "${EXPECTED}" expected)
+if(PLACE)
+  string(REPLACE "PLACE" "${PLACE}" expected "${expected}")
+endif()
 if(NOT output STREQUAL expected)
   message(FATAL_ERROR "${name} ${ARGUMENTS} says\n${output}\nnot\n${expected}")
 endif()
