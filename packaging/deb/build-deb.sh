@@ -71,9 +71,9 @@ root_tar=$cache/$suite-${architectures/,/-}.tar include=
 [ -e "$root_tar" ] || { mmdebstrap --quiet --format=tar --variant=buildd $include \
     --architectures="$architectures" "$suite" "$root_tar.$$" && mv "$root_tar.$$" "$root_tar"; }
 # autopkgtest's unshare backend (5.28) splits its tarball's path at a space:
-# it is handed a link to it in a folder of the system's temporary ones.
+# it is handed a link to it in a folder of /tmp (TMPDIR may hold one too).
 if [ -n "$autopkgtest" ]; then
-    testbed=$(mktemp -d -t catalogo-cd-testbed.XXXXXX)
+    testbed=$(mktemp -d /tmp/catalogo-cd-testbed.XXXXXX)
     trap 'rm -rf "$work" "$testbed"' EXIT
     ln -s "$root_tar" "$testbed/root.tar"
     options+=(--run-autopkgtest --autopkgtest-opt=-U --autopkgtest-opt=--

@@ -35,7 +35,9 @@ folder=$1
 here=$(cd "$(dirname "$0")" && pwd)
 umask 022
 export SOURCE_DATE_EPOCH=$epoch TZ=UTC0
-top=$(mktemp -d -t catalogo-cd-rpm.XXXXXX)
+# rpmbuild splits its _topdir at a space: links in a folder of /tmp, whose
+# path has none (TMPDIR may).
+top=$(mktemp -d /tmp/catalogo-cd-rpm.XXXXXX)
 trap 'rm -rf "$top"' EXIT
 ln -s "$(realpath "$source")" "$top/source"
 ln -s "$(realpath "$build")" "$top/build"

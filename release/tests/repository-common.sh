@@ -24,8 +24,8 @@ trap 'for command in "${undo[@]}"; do eval "$command" || true; done' EXIT
 # dnf splits its reposdir at a space, and rpm's macros and zypper their
 # paths: the walk reaches its scratch folder, the throwaway root's place
 # among it, through a link without one, in a folder of its own under the
-# system's temporary folder, removed at the end.
-shortcut=$(mktemp -d -t catalogo-cd-walk.XXXXXX)
+# /tmp (TMPDIR may hold a space too), removed at the end.
+shortcut=$(mktemp -d /tmp/catalogo-cd-walk.XXXXXX)
 at_exit 'rm -rf "$shortcut"'
 ln -s "$(realpath "$scratch")" "$shortcut/scratch"
 scratch=$shortcut/scratch root=$shortcut/scratch/root

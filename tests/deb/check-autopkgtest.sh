@@ -26,8 +26,8 @@ fi
 printf '?' | dd of="$program" bs=1 seek=$((offset + 17)) conv=notrunc status=none
 dpkg-deb --root-owner-group --build "$work/changed/tree" "$work/changed/$artifact" >/dev/null
 # autopkgtest's unshare backend (5.28) splits its tarball's path at a space:
-# it is handed a link to it in a folder of the system's temporary ones.
-link=$(mktemp -d -t catalogo-cd-testbed.XXXXXX)
+# it is handed a link to it in a folder of /tmp (TMPDIR may hold one too).
+link=$(mktemp -d /tmp/catalogo-cd-testbed.XXXXXX)
 trap 'rm -rf "$link"' EXIT
 ln -s "$testbed" "$link/root.tar"
 # autopkgtest's status: 0 when every test passed, 4 when one failed.
