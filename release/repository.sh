@@ -27,11 +27,15 @@ name=catalogo-cd
 suite=stable
 key_file=RPM-GPG-KEY-$name
 
-# PACKAGES copied into FOLDER, beside the published ones of the same bytes.
+# REPOSITORY made anew with its FOLDER of packages: PUBLISHED's, and
+# PACKAGES beside them; one published already must have the same bytes.
 add_packages() {
-    local folder=$1 package file
-    shift
-    mkdir -p "$folder"
+    local repository=$1 folder=$2 published=$3 package file
+    shift 3
+    rm -rf "$repository"
+    mkdir -p "$repository/$folder"
+    [ "$published" = - ] || cp -p "$published/$folder"/* "$repository/$folder/"
+    folder=$repository/$folder
     for package; do
         file=$folder/${package##*/}
         if [ ! -e "$file" ]; then
@@ -51,7 +55,7 @@ indices() {
     gzip -9n <"$folder/$index" >"$folder/$index.gz"
     xz -9 <"$folder/$index" >"$folder/$index.xz"
     local files=("$folder/$index"*)
-    if [ "$published" != - ]; then files+=("$published/$folder/$index"*); fi
+    [ "$published" = - ] || files+=("$published/$folder/$index"*)
     for file in "${files[@]}"; do
         [ -f "$file" ] || continue
         cp "$file" "$folder/by-hash/SHA256/$(sha256sum <"$file" | cut -d' ' -f1)"
@@ -61,26 +65,20 @@ indices() {
 make_apt() {
     local repository=$1 epoch=$2 published=$3
     shift 3
-    if [ "$published" != - ]; then published=$(realpath "$published"); fi
-    rm -rf "$repository"
+    [ "$published" = - ] || published=$(realpath "$published")
     local pool=pool/main/${name:0:1}/$name
-    mkdir -p "$repository/$pool"
-    if [ "$published" != - ]; then cp -p "$published/$pool"/* "$repository/$pool/"; fi
-    add_packages "$repository/$pool" "$@"
+    add_packages "$repository" "$pool" "$published" "$@"
     cd "$repository"
     mapfile -t debs < <(LC_ALL=C ls "$pool"/*.deb)
     # The source packages, for apt-get source and build-dep.
     local sources=dists/$suite/main/source
     mkdir -p "$sources/by-hash/SHA256"
-    local dsc
     # -qq: the archive has no override file, whose entry it would miss for each.
-    for dsc in $(LC_ALL=C ls "$pool"/*.dsc 2>/dev/null); do apt-ftparchive -qq sources "$dsc"; done \
-        >"$sources/Sources"
+    find "$pool" -name '*.dsc' | LC_ALL=C sort | xargs -r -n 1 apt-ftparchive -qq sources >"$sources/Sources"
     indices "$sources" Sources "$published"
     local architectures
     architectures=$(for deb in "${debs[@]}"; do dpkg-deb -f "$deb" Architecture; done |
-        grep -vx all | LC_ALL=C sort -u | tr '\n' ' ')
-    architectures=${architectures% }
+        grep -vx all | LC_ALL=C sort -u | paste -sd ' ')
     for arch in $architectures; do
         local index=dists/$suite/main/binary-$arch
         mkdir -p "$index/by-hash/SHA256"
@@ -118,10 +116,7 @@ sign_apt() {
 make_dnf() {
     local repository=$1 epoch=$2 published=$3
     shift 3
-    rm -rf "$repository"
-    mkdir -p "$repository/Packages"
-    if [ "$published" != - ]; then cp -p "$published"/Packages/*.rpm "$repository/Packages/"; fi
-    add_packages "$repository/Packages" "$@"
+    add_packages "$repository" Packages "$published" "$@"
     # The metadata gives each file's modification time.
     touch -d "@$epoch" "$repository"/Packages/*.rpm
     # No sqlite databases, which only yum reads; the files named by their
