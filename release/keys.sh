@@ -26,8 +26,14 @@ days=90
 
 # The keys of FILE..., or of the standard input without one.
 fingerprints() {
-    gpg --batch --with-colons --show-keys -- "$@" 2>/dev/null |
-        awk -F: '$1 == "pub" { primary = 1 } $1 == "fpr" && primary { print $10; primary = 0 }'
+    # Reading a file needs no keyring: a home of its own, so that gpg makes
+    # none in the user's.
+    local home status=0
+    home=$(mktemp -d)
+    gpg --homedir "$home" --batch --with-colons --show-keys -- "$@" 2>/dev/null |
+        awk -F: '$1 == "pub" { primary = 1 } $1 == "fpr" && primary { print $10; primary = 0 }' || status=$?
+    rm -rf "$home"
+    return "$status"
 }
 
 # A key's creation and its last time of signing, from gpg's listing of KEY

@@ -77,3 +77,11 @@ add_test(NAME rpm.notices
           ${extracted}/usr/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES ${CATALOGO_PRESET}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 set_tests_properties(rpm.notices PROPERTIES FIXTURES_REQUIRED rpm-extracted)
+
+# rpm keeps its database, and rpmlint its dictionary, in the home of whoever
+# runs them: these tests give them a home of their own in the tree.
+set(home ${work}/home)
+file(MAKE_DIRECTORY ${home})
+get_property(tests DIRECTORY PROPERTY TESTS)
+list(FILTER tests INCLUDE REGEX "^rpm\\.")
+set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT HOME=${home})

@@ -488,7 +488,11 @@ def check_browser(address, out):
                      "--disable-sync", "--disable-default-apps", "--hide-scrollbars",
                      "--window-size=1280,900", "--user-data-dir=" + profile):
         options.add_argument(argument)
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    # Chromium writes its crash reports and settings' cache into its home,
+    # whatever the profile: it gets the profile's, not the user's.
+    home = {"HOME": profile, "XDG_CONFIG_HOME": profile + "/.config", "XDG_CACHE_HOME": profile + "/.cache"}
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=dict(os.environ, **home)),
+                              options=options)
     measured, violations = {}, {}
     try:
         driver.set_script_timeout(120)

@@ -131,8 +131,7 @@ check_keys_table() {
     while read -r fingerprint; do
         expected=${expected//KEY$number/$fingerprint}
         number=$((number + 1))
-    done < <(gpg --batch --show-keys --with-colons "$site/releaser.gpg" 2>/dev/null |
-        awk -F: '$1 == "pub" { getline; print $10 }')
+    done < <(bash "$source_tree/release/keys.sh" fingerprints "$site/releaser.gpg")
     if [ "$(keys_table)" != "$expected" ]; then
         echo "FAILED: the page's table of keys (- expected, + given):"
         diff -u <(echo "$expected") <(keys_table) | tail -n +3
