@@ -76,18 +76,15 @@ make_apt() {
     # -qq: the archive has no override file, whose entry it would miss for each.
     find "$pool" -name '*.dsc' | LC_ALL=C sort | xargs -r -n 1 apt-ftparchive -qq sources >"$sources/Sources"
     indices "$sources" Sources "$published"
+    # The architectures that the packages' names end with, as dpkg names them.
     local architectures
-    architectures=$(for deb in "${debs[@]}"; do dpkg-deb -f "$deb" Architecture; done |
-        grep -vx all | LC_ALL=C sort -u | paste -sd ' ')
+    architectures=$(printf '%s\n' "${debs[@]%.deb}" | sed 's/.*_//' | grep -vx all | LC_ALL=C sort -u | paste -sd ' ')
     for arch in $architectures; do
         local index=dists/$suite/main/binary-$arch
         mkdir -p "$index/by-hash/SHA256"
-        # A package at a time, in their names' order, not the file system's.
-        for deb in "${debs[@]}"; do
-            case $(dpkg-deb -f "$deb" Architecture) in
-            "$arch" | all) apt-ftparchive packages "$deb" ;;
-            esac
-        done >"$index/Packages"
+        # A package at a time, in their names' order, not the file system's;
+        # --arch takes those of ARCH and all.
+        for deb in "${debs[@]}"; do apt-ftparchive --arch "$arch" packages "$deb"; done >"$index/Packages"
         indices "$index" Packages "$published"
     done
     local date
