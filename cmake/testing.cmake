@@ -19,10 +19,7 @@ function(catalogo_valgrind_probe result)
   cmake_parse_arguments(PARSE_ARGV 1 probe "" "" "MEMCHECK;OPTIONS")
   set(CMAKE_TRY_COMPILE_CONFIGURATION ${CMAKE_BUILD_TYPE})
   set(program "${PROJECT_BINARY_DIR}/CMakeFiles/catalogo-valgrind-probe")
-  get_target_property(runtime catalogo-runtime INTERFACE_LINK_OPTIONS)
-  if(NOT runtime)
-    set(runtime)
-  endif()
+  get_property(runtime TARGET catalogo-runtime PROPERTY INTERFACE_LINK_OPTIONS)
   try_compile(built SOURCE_FROM_CONTENT probe.cpp [[
 #include <iostream>
 #include <string>
