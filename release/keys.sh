@@ -66,7 +66,6 @@ sooner() {
     esac
 }
 
-# The day of UTC that TIME falls on.
 day() { date -u -d "@$1" +%Y-%m-%d; }
 
 lasts() {
