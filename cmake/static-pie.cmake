@@ -1,25 +1,18 @@
-# The program of the packages for any Linux distribution, the tarball and
-# the RPM: hardened, and a static PIE (no dynamic loader or shared library,
-# so that it runs on glibc- and musl-based systems alike, and an RPM needs
-# nothing of the system it installs on). Both packages hold the same bytes.
-# The static program holds the C library and the C++ runtime: their notices,
-# and how to relink it with another C library, go with it, in the package's
-# documents (CATALOGO_NOTICES).
+# The program of the tarball and the RPM: hardened, and a static PIE, which
+# runs on glibc- and musl-based systems alike and needs nothing of the system.
+# It holds the C library and the C++ runtime: their notices, and how to
+# relink it, go with it (CATALOGO_NOTICES).
 
 include(cmake/hardening.cmake)
-# CMake's own PIE link flag, -pie, would override -static-pie: the flags are
-# given here instead of POSITION_INDEPENDENT_CODE.
+# Not POSITION_INDEPENDENT_CODE: CMake's -pie would override -static-pie.
 target_compile_options(catalogo-cd PRIVATE -fPIE)
 target_link_options(catalogo-cd PRIVATE -static-pie)
 
-# The C library linked in is Debian's own of the target architecture, as
-# the native build's is: a cross build takes libc6-dev:<arch>, installed
-# beside the build machine's through multiarch and at the same stable update,
-# not the cross compiler's own copy under /usr/<triplet>
-# (libc6-dev-<arch>-cross), which stays at the release's first glibc. The
-# compiler searches that copy's headers before the multiarch ones, so its
-# list is given again without them; -B and -L put the multiarch start files
-# and archives first.
+# A cross build links Debian's libc6-dev:<arch>, through multiarch and at the
+# native one's stable update, not the cross compiler's copy under
+# /usr/<triplet>, which stays at the release's first glibc. The compiler
+# searches that copy's headers first: its list is given again without them,
+# and -B and -L put the multiarch start files and archives first.
 if(CMAKE_CROSSCOMPILING)
   set(multiarch_lib /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
   if(NOT EXISTS ${multiarch_lib}/libc.a)

@@ -1,10 +1,7 @@
-# How tests are registered: a test that cannot run here, and a suite of the
-# test runner's groups against one way of starting the program. Each folder
-# of tests labels its own (the LABELS directory property).
+# How tests are registered; each folder of tests labels its own (LABELS).
 
-# A test that cannot run here shows up as skipped, its output saying why, and
+# A test that cannot run here: skipped, saying why (strings joined), and
 # configure says so too, so that the reason is seen without `ctest -V`.
-# The reason may come in several strings, which are joined.
 function(catalogo_add_skipped name)
   string(CONCAT reason ${ARGN})
   message(STATUS "Skipped: ${name}: ${reason}")
@@ -15,19 +12,14 @@ endfunction()
 # Both the memcheck tests and the benchmark run under valgrind.
 find_program(CATALOGO_VALGRIND valgrind)
 
-# Builds a small program as this tree builds the program (its compiler,
-# flags and runtime), with OPTIONS added, and runs it under MEMCHECK
-# (valgrind and its options): RESULT is true where it runs silent, else
-# false, with VALGRIND_SAID how the run ended and what valgrind wrote on
-# standard error.
+# Whether a small program, built as this tree builds the program with OPTIONS
+# added, runs silent under MEMCHECK (valgrind and its options); else
+# VALGRIND_SAID how it ended.
 function(catalogo_valgrind_probe result)
   cmake_parse_arguments(PARSE_ARGV 1 probe "" "" "MEMCHECK;OPTIONS")
   set(CMAKE_TRY_COMPILE_CONFIGURATION ${CMAKE_BUILD_TYPE})
   set(program "${PROJECT_BINARY_DIR}/CMakeFiles/catalogo-valgrind-probe")
-  get_target_property(runtime catalogo-runtime INTERFACE_LINK_OPTIONS)
-  if(NOT runtime)
-    set(runtime)
-  endif()
+  get_property(runtime TARGET catalogo-runtime PROPERTY INTERFACE_LINK_OPTIONS)
   try_compile(built SOURCE_FROM_CONTENT probe.cpp [[
 #include <iostream>
 #include <string>
@@ -55,13 +47,11 @@ int main() {
   endif()
 endfunction()
 
-# Sets VAR to the compile options that give the program debug information
-# that the valgrind of MEMCHECK reads: none where it reads the program as
-# this tree builds it, else -gdwarf-4. Valgrind 3.19, Debian 12's, reads
-# the DWARF 5 that GCC writes, but stops at forms that clang 14 writes by
-# default (DW_FORM_addrx, DW_FORM_rnglistx), and says so on standard error,
-# where memcheck's runs must say nothing. The answer is kept until the
-# valgrind, the compiler or the flags change.
+# VAR: the compile options of debug information that MEMCHECK's valgrind
+# reads, none or -gdwarf-4. Valgrind 3.19, Debian 12's, reads GCC's DWARF 5
+# but stops at forms that clang 14 writes (DW_FORM_addrx, DW_FORM_rnglistx),
+# saying so on standard error, where memcheck's runs must say nothing. Kept
+# until the valgrind, the compiler or the flags change.
 function(catalogo_memcheck_debug_options var)
   cmake_parse_arguments(PARSE_ARGV 1 memcheck "" "" "MEMCHECK")
   execute_process(COMMAND ${CATALOGO_VALGRIND} --version
@@ -71,8 +61,7 @@ function(catalogo_memcheck_debug_options var)
     ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}})
   if(NOT asked STREQUAL "$CACHE{CATALOGO_MEMCHECK_ASKED}")
     set(options)
-    # Asked with debug information, which a tree of another build type may
-    # leave out and the mutant's test needs.
+    # With -g, which another build type may leave out and the mutant's test needs.
     catalogo_valgrind_probe(read MEMCHECK ${memcheck_MEMCHECK} OPTIONS -g)
     if(NOT read)
       set(said "${VALGRIND_SAID}")
@@ -106,17 +95,16 @@ set(CATALOGO_GROUP_faults "*Faults.*")
 set(CATALOGO_GROUP_robustness "Robustness.*")
 set(CATALOGO_GROUP_console "*Consoles.*")
 
-# Registers GROUPS of tests against one way of starting the program, as
-# NAME.GROUP. COMMAND starts the program; a launcher may stand first. WINDOWS says the program is the Windows one. With
-# SHARDS n, each group is split into n tests, NAME.GROUP-1 to NAME.GROUP-n,
-# that can run side by side. COST gives each test its rough seconds for a
-# build tree that has no timings yet, so that CTest starts the longest first.
+# GROUPS of tests as NAME.GROUP against COMMAND, which starts the program (a
+# launcher may stand first); WINDOWS: the Windows program. SHARDS n splits
+# each group into NAME.GROUP-1 to -n, run side by side. COST: rough seconds,
+# for a tree without timings, so that CTest starts the longest first.
 function(catalogo_add_suite name)
   cmake_parse_arguments(PARSE_ARGV 1 suite "WINDOWS" "SHARDS;COST"
     "GROUPS;COMMAND;FIXTURES;ENVIRONMENT")
   set(options)
   if(suite_WINDOWS)
-    list(APPEND options --windows)
+    set(options --windows)
   endif()
   if(NOT suite_SHARDS)
     set(suite_SHARDS 1)
@@ -133,11 +121,9 @@ function(catalogo_add_suite name)
       add_test(NAME ${test}
         COMMAND catalogo-cd-tests --gtest_filter=${CATALOGO_GROUP_${group}} ${options}
                 -- ${suite_COMMAND})
-      set_tests_properties(${test} PROPERTIES
+      # No COST is CTest's own, 0.
+      set_tests_properties(${test} PROPERTIES COST "${suite_COST}"
         FIXTURES_REQUIRED "${suite_FIXTURES}" ENVIRONMENT "${environment}")
-      if(suite_COST)
-        set_tests_properties(${test} PROPERTIES COST ${suite_COST})
-      endif()
       # The console tests need a pseudo-terminal, which a build root may lack.
       if(group STREQUAL "console")
         set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: no pseudo-terminal")

@@ -1,37 +1,26 @@
 #!/usr/bin/env bash
 # The releaser's OpenPGP keys. The keys in force are the files of one
-# folder, packaging/keys/ or the one CATALOGO_PUBLIC_KEYS names, a
-# FINGERPRINT.asc each: the keyring and release packages carry them, and a
-# release signs with each of them. They are named there alone; this script
-# tells what follows from them.
+# folder, packaging/keys/ or CATALOGO_PUBLIC_KEYS, a FINGERPRINT.asc each,
+# which the keyring and release packages carry; this tells what follows.
 #
-#   keys.sh fingerprints FILE...   the primary key's fingerprint of each key
-#                                  that the files hold, a line each
+#   keys.sh fingerprints FILE...   each key's primary fingerprint, a line each
 #   keys.sh signers FOLDER         the keys that sign, oldest first, on one
-#                                  line: every key of FOLDER where GnuPG
-#                                  holds the secret part of each, none (an
-#                                  unsigned release) where it holds none
+#                                  line: all of FOLDER's where GnuPG holds
+#                                  every secret part, none where it holds none
 #   keys.sh throwaway NAME [ALGORITHM [USAGE [EXPIRY [MADE]]]]
-#                                  makes a key for the tests, without a
-#                                  passphrase, in GnuPG's home (GNUPGHOME),
-#                                  of user ID "NAME <name@example.invalid>",
-#                                  ed25519, signing, never expiring (an
-#                                  EXPIRY of YYYY-MM-DD is that day of UTC),
-#                                  made on MADE (gpg's --faked-system-time)
-#                                  if given; prints its fingerprint
+#                                  a key for the tests in GNUPGHOME, without a
+#                                  passphrase, "NAME <name@example.invalid>",
+#                                  ed25519, signing, never expiring (EXPIRY
+#                                  YYYY-MM-DD is a day of UTC), made on MADE
+#                                  (--faked-system-time); prints its fingerprint
 #
-# `signers` refuses a GnuPG home (GNUPGHOME, or ~/.gnupg) that is no folder
-# it can read, a folder whose file holds another key than its name says, a
-# set of which GnuPG holds some secret parts but not all (naming the keys it
-# lacks), and a key that cannot sign for 90 days more: one that expires
-# sooner is extended, or its successor announced, while every user can
-# still fetch the news. Users get the keys from the files, which the
-# keyring and release packages carry: a file by which its key expires
-# sooner than GnuPG's copy of it (extended, but not exported since) is
-# refused too. Dates are UTC's, whatever the zone. The oldest key, by its
-# creation, comes first: during a rotation it alone signs what carries one
-# signature (the RPMs, repomd.xml), since every user's machine trusts it
-# already.
+# `signers` refuses a GnuPG home it cannot read, a file holding another key
+# than its name says, a set of which GnuPG holds some secret parts but not
+# all, a key that cannot sign for 90 days more (so that users can still
+# fetch the news of its extension or successor), and a file by which its key
+# expires sooner than GnuPG's copy (extended, not exported). Dates are UTC's.
+# The oldest key comes first: during a rotation it alone signs what carries
+# one signature (the RPMs, repomd.xml), since every user trusts it already.
 set -euo pipefail
 days=90
 
@@ -47,12 +36,12 @@ fingerprints() {
     return "$status"
 }
 
-# A key's creation and its last day of signing, from gpg's listing of it
-# on the standard input (of the secret key, or of a file): the primary
-# key's expiry, or the last of the keys that sign for it, whichever is
-# sooner; never for no end, none where no key of it can sign.
-signing_life() {
-    awk -F: '
+# A key's creation and its last time of signing, from gpg's listing of KEY
+# by OPTION (--list-secret-keys for GnuPG's copy, --show-keys for a file):
+# the primary key's expiry or the last of its signing keys', whichever is
+# sooner; never, or none where no key of it can sign. Fails without the key.
+life() {
+    gpg --batch --with-colons --fixed-list-mode "$1" -- "$2" 2>/dev/null | awk -F: '
         $1 == "sec" || $1 == "pub" { created = $6; primary = $7 }
         ($1 ~ /^(sec|ssb|pub|sub)$/) && $12 ~ /s/ && $2 !~ /[erd]/ {
             signs = 1
@@ -67,31 +56,18 @@ signing_life() {
         }'
 }
 
-# The secret key's signing life, as GnuPG holds it; none printed without it.
-held_life() {
-    gpg --batch --with-colons --fixed-list-mode --list-secret-keys -- "$1" 2>/dev/null | signing_life
-}
-
-# The signing life of the key in FILE, as users get it.
-carried_life() {
-    gpg --batch --with-colons --fixed-list-mode --show-keys -- "$1" 2>/dev/null | signing_life
-}
-
 # Whether the life that ends at FIRST (a time, never or none) is shorter
 # than the one that ends at SECOND.
 sooner() {
     case $1:$2 in
     *:none | never:*) return 1 ;;
-    none:*) return 0 ;;
-    *:never) return 0 ;;
+    none:* | *:never) return 0 ;;
     *) [ "$1" -lt "$2" ] ;;
     esac
 }
 
-# The day of UTC that TIME falls on.
 day() { date -u -d "@$1" +%Y-%m-%d; }
 
-# How long a key signs, in words: until a TIME, never or none.
 lasts() {
     case $1 in
     never) echo "never expires" ;;
@@ -100,8 +76,7 @@ lasts() {
     esac
 }
 
-# The GnuPG home, where one is named or exists, must be a folder GnuPG can
-# read: else gpg fails on every key, and the release would not say why.
+# Else gpg fails on every key, and the release would not say why.
 readable_home() {
     local home=${GNUPGHOME:-$HOME/.gnupg} name=GNUPGHOME
     [ -n "${GNUPGHOME-}" ] || name='GnuPG home'
@@ -131,7 +106,7 @@ signers() {
                 "one key a file, named FINGERPRINT.asc." >&2
             return 1
         fi
-        if life=$(held_life "$fingerprint") && [ -n "$life" ]; then
+        if life=$(life --list-secret-keys "$fingerprint") && [ -n "$life" ]; then
             held+=("$fingerprint $life")
         else
             lacking+=("$fingerprint")
@@ -149,7 +124,7 @@ signers() {
     for row in "${held[@]}"; do
         read -r fingerprint created expires <<<"$row"
         file=$folder/$fingerprint.asc
-        carried=$(carried_life "$file")
+        carried=$(life --show-keys "$file")
         carried=${carried##* }
         if [ "$expires" = none ]; then
             echo "The key $fingerprint has no key that can sign." >&2

@@ -11,10 +11,9 @@
 #   catalogo-cd-archive-keyring.deb, catalogo-cd-release.noarch.rpm
 #                            the newest keyring and release packages
 #
-# `make` lays out this release's files on top of PUBLISHED, the site as the
-# last release made it (- for none): earlier versions stay, in downloads/ and
-# in the repositories. A version published already must come with the same
-# files; else the release is refused. `sign` signs the repositories with
+# `make` lays out this release on top of PUBLISHED, the site as the last
+# release made it (- for none), whose versions stay; a version published
+# already with other files is refused. `sign` signs the repositories with
 # the releaser's keys and exports them.
 #
 # usage: publish.sh make SITE DIST VERSION EPOCH PUBLISHED|-
@@ -50,22 +49,18 @@ make_site() {
     bash "$repository" make apt "$site/apt" "$epoch" "$from_apt" "$dist"/*.deb "${sources[@]}"
     bash "$repository" make dnf "$site/rpm" "$epoch" "$from_rpm" "$dist"/*.rpm
     # The newest keyring and release packages under names of no version, for
-    # a user whose keys changed while they were away.
-    # A release without the releaser's public keys has none.
+    # a user whose keys changed while they were away (none without keys).
     newest "$site/$name-archive-keyring.deb" "$site"/downloads/*/$name-archive-keyring_*_all.deb
     newest "$site/$name-release.noarch.rpm" "$site"/downloads/*/$name-release-*.noarch.rpm
 }
 
-# ALIAS, a copy of the newest of the package files given, named
-# NAME_VERSION... or NAME-VERSION-...: sort -V orders the project's versions
-# as dpkg and rpm do. No file, no alias.
+# ALIAS, a copy of the newest of the package files given, if any: sort -V
+# orders the project's versions as dpkg and rpm do.
 newest() {
     local alias=$1 file
     shift
     file=$(printf '%s\n' "$@" | sort -V | tail -n 1)
-    if [ -f "$file" ]; then
-        cp "$file" "$alias"
-    fi
+    [ ! -f "$file" ] || cp "$file" "$alias"
 }
 
 sign_site() {
@@ -77,9 +72,8 @@ sign_site() {
     gpg --batch --yes --export "$@" >"$site/releaser.gpg"
 }
 
-# FOLDER/SHA256SUMS: the SHA-256 of each of FOLDER's files but the sums and
-# their signature, in the C locale's order, as sha256sum writes them; a
-# release's, and those of the packages its walks publish on top.
+# FOLDER/SHA256SUMS: of each of FOLDER's files but the sums and their
+# signature, in the C locale's order.
 sums_site() {
     (cd "$1" && GLOBIGNORE='SHA256SUMS*' && LC_ALL=C sha256sum -- * >SHA256SUMS)
 }

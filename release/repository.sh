@@ -1,32 +1,21 @@
 #!/usr/bin/env bash
-# The package repositories of a release, laid out as apt and dnf read them.
-# `make` indexes the packages given together with those that PUBLISHED, the
-# repository as the last release left it, holds: every version stays, to pin,
-# reinstall or return to. A file already published under the same name with
-# other bytes is refused: a version is never released again with other
-# content. Every date in the index is EPOCH, the changelog's, so that the same
-# packages give the same bytes. `sign` signs the index with the releaser's
-# keys. The entries a user installs to reach a repository, and the keys they
-# check it with, come with the keyring package (apt) and the release package
-# (dnf), which the repositories hold too.
+# The package repositories of a release, as apt and dnf read them. `make`
+# indexes the packages given together with those of PUBLISHED, the
+# repository as the last release left it: every version stays, to pin,
+# reinstall or return to, and a file published already with other bytes is
+# refused. Every date is EPOCH, the changelog's: the same packages, the same
+# bytes. `sign` signs the index with the releaser's keys.
 #
-# apt: made by apt-ftparchive: the .debs and the source packages under
-# pool/, an index of each architecture's packages under
-# dists/stable/main/binary-ARCH/ and of the source packages under
-# dists/stable/main/source/ (plain, gzip and xz), and dists/stable/Release,
-# which names them by SHA-256. Acquire-By-Hash:
-# apt fetches the indices by their hash, from by-hash/SHA256/, which also keeps
-# the published indices, so that a client holding the last release's InRelease
-# still finds what it names after the upload. Signed inline (InRelease) and
-# detached (Release.gpg).
+# apt, by apt-ftparchive: pool/, and dists/stable/ with each architecture's
+# and the sources' indices (plain, gzip, xz) and Release, which names them by
+# SHA-256. Acquire-By-Hash: by-hash/SHA256/ keeps the published indices too,
+# for a client that holds the last release's InRelease. Signed inline
+# (InRelease) and detached (Release.gpg).
 #
-# dnf: made by createrepo_c: the RPMs under Packages/, and under repodata/
-# their metadata (primary, filelists and other, gzip-compressed) and
-# repomd.xml, which names it, its revision EPOCH; the metadata that the
-# published repomd.xml names stays beside it, for a client that read that one.
-# Signed detached and armored (repomd.xml.asc, which dnf checks with
-# repo_gpgcheck), by the first key alone; the keys, armored, beside it,
-# RPM-GPG-KEY-catalogo-cd, for zypper and a downloaded RPM's check.
+# dnf, by createrepo_c: Packages/, and repodata/ with repomd.xml, its
+# revision EPOCH; the metadata that the published repomd.xml names stays
+# beside it. Signed detached (repomd.xml.asc), by the first key alone; the
+# keys beside it, RPM-GPG-KEY-catalogo-cd, for zypper and an RPM's check.
 #
 # usage: repository.sh make apt|dnf REPOSITORY EPOCH PUBLISHED|- PACKAGE...
 #        repository.sh sign apt|dnf REPOSITORY KEY [KEY]   (each signs apt's, the first dnf's)
@@ -38,12 +27,15 @@ name=catalogo-cd
 suite=stable
 key_file=RPM-GPG-KEY-$name
 
-# Copies PACKAGES into FOLDER, beside the published ones it may hold: one
-# of the same name must have the same bytes.
+# REPOSITORY made anew with its FOLDER of packages: PUBLISHED's, and
+# PACKAGES beside them; one published already must have the same bytes.
 add_packages() {
-    local folder=$1 package file
-    shift
-    mkdir -p "$folder"
+    local repository=$1 folder=$2 published=$3 package file
+    shift 3
+    rm -rf "$repository"
+    mkdir -p "$repository/$folder"
+    [ "$published" = - ] || cp -p "$published/$folder"/* "$repository/$folder/"
+    folder=$repository/$folder
     for package; do
         file=$folder/${package##*/}
         if [ ! -e "$file" ]; then
@@ -56,14 +48,14 @@ add_packages() {
     done
 }
 
-# The index FOLDER/NAME compressed beside it (gzip, xz), and every one of
-# them under by-hash/, with those that PUBLISHED's FOLDER holds.
+# The index FOLDER/NAME, compressed beside it, and under by-hash/ with the
+# published ones.
 indices() {
     local folder=$1 index=$2 published=$3 file
     gzip -9n <"$folder/$index" >"$folder/$index.gz"
     xz -9 <"$folder/$index" >"$folder/$index.xz"
     local files=("$folder/$index"*)
-    if [ "$published" != - ]; then files+=("$published/$folder/$index"*); fi
+    [ "$published" = - ] || files+=("$published/$folder/$index"*)
     for file in "${files[@]}"; do
         [ -f "$file" ] || continue
         cp "$file" "$folder/by-hash/SHA256/$(sha256sum <"$file" | cut -d' ' -f1)"
@@ -73,36 +65,26 @@ indices() {
 make_apt() {
     local repository=$1 epoch=$2 published=$3
     shift 3
-    if [ "$published" != - ]; then published=$(realpath "$published"); fi
-    rm -rf "$repository"
+    [ "$published" = - ] || published=$(realpath "$published")
     local pool=pool/main/${name:0:1}/$name
-    mkdir -p "$repository/$pool"
-    if [ "$published" != - ]; then cp -p "$published/$pool"/* "$repository/$pool/"; fi
-    add_packages "$repository/$pool" "$@"
+    add_packages "$repository" "$pool" "$published" "$@"
     cd "$repository"
     mapfile -t debs < <(LC_ALL=C ls "$pool"/*.deb)
-    # The source packages, for apt-get source and apt-get build-dep.
+    # The source packages, for apt-get source and build-dep.
     local sources=dists/$suite/main/source
     mkdir -p "$sources/by-hash/SHA256"
-    local dsc
     # -qq: the archive has no override file, whose entry it would miss for each.
-    for dsc in $(LC_ALL=C ls "$pool"/*.dsc 2>/dev/null); do apt-ftparchive -qq sources "$dsc"; done \
-        >"$sources/Sources"
+    find "$pool" -name '*.dsc' | LC_ALL=C sort | xargs -r -n 1 apt-ftparchive -qq sources >"$sources/Sources"
     indices "$sources" Sources "$published"
+    # The architectures that the packages' names end with, as dpkg names them.
     local architectures
-    architectures=$(for deb in "${debs[@]}"; do dpkg-deb -f "$deb" Architecture; done |
-        grep -vx all | LC_ALL=C sort -u | tr '\n' ' ')
-    architectures=${architectures% }
+    architectures=$(printf '%s\n' "${debs[@]%.deb}" | sed 's/.*_//' | grep -vx all | LC_ALL=C sort -u | paste -sd ' ')
     for arch in $architectures; do
         local index=dists/$suite/main/binary-$arch
         mkdir -p "$index/by-hash/SHA256"
-        # A package at a time, in the order of their names: apt-ftparchive
-        # lists a folder in the order the file system gives.
-        for deb in "${debs[@]}"; do
-            case $(dpkg-deb -f "$deb" Architecture) in
-            "$arch" | all) apt-ftparchive packages "$deb" ;;
-            esac
-        done >"$index/Packages"
+        # A package at a time, in their names' order, not the file system's;
+        # --arch takes those of ARCH and all.
+        for deb in "${debs[@]}"; do apt-ftparchive --arch "$arch" packages "$deb"; done >"$index/Packages"
         indices "$index" Packages "$published"
     done
     local date
@@ -120,17 +102,10 @@ make_apt() {
     mv Release "dists/$suite/Release"
 }
 
-# The options that sign with each of KEYS.
-signers() {
-    local key
-    for key; do printf '%s\n' --local-user "$key"; done
-}
-
 sign_apt() {
-    local repository=$1 signers
+    local repository=$1
     shift
-    mapfile -t signers < <(signers "$@")
-    local release=$repository/dists/$suite/Release
+    local signers=("${@/#/--local-user=}") release=$repository/dists/$suite/Release
     gpg --batch --yes "${signers[@]}" --clearsign --output "${release%/*}/InRelease" "$release"
     gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$release.gpg" "$release"
 }
@@ -138,32 +113,25 @@ sign_apt() {
 make_dnf() {
     local repository=$1 epoch=$2 published=$3
     shift 3
-    rm -rf "$repository"
-    mkdir -p "$repository/Packages"
-    if [ "$published" != - ]; then cp -p "$published"/Packages/*.rpm "$repository/Packages/"; fi
-    add_packages "$repository/Packages" "$@"
-    # The metadata gives each package file's modification time.
+    add_packages "$repository" Packages "$published" "$@"
+    # The metadata gives each file's modification time.
     touch -d "@$epoch" "$repository"/Packages/*.rpm
-    # No sqlite databases, which only yum read: dnf reads the XML, gzipped
-    # as every dnf and yum reads it. The files' names keep their checksum,
-    # so that a mirror or proxy never pairs a new repomd.xml with an old
-    # file.
+    # No sqlite databases, which only yum reads; the files named by their
+    # checksum, so that a mirror never pairs a new repomd.xml with an old file.
     createrepo_c --quiet --no-database --unique-md-filenames --checksum=sha256 \
         --general-compress-type=gz --revision="$epoch" --set-timestamp-to-revision \
         "$repository"
     # The metadata the published repomd.xml names, which its clients fetch.
     if [ "$published" != - ]; then
-        local files file
-        files=$(repomd "$published/repodata/repomd.xml" files)
-        for file in $files; do
+        local file
+        for file in $(metadata_dnf "$published"); do
             [ -e "$repository/$file" ] || cp -p "$published/$file" "$repository/$file"
         done
     fi
 }
 
-# What repomd.xml FILE says, read with ElementTree, a line each: its
-# revision, or the files it names, each a file of repodata/, where a
-# repository keeps its metadata; any other is refused.
+# What repomd.xml FILE says, a line each: its revision, or the files it
+# names, each of repodata/ (any other is refused).
 repomd() {
     /usr/bin/python3 - "$1" "$2" <<'END'
 import posixpath
@@ -188,22 +156,15 @@ END
 # refuses an index that carries a signature by a key it does not hold yet,
 # and during a rotation the new key reaches users with this very release.
 sign_dnf() {
-    local repository=$1 signers
+    local repository=$1
     shift
-    mapfile -t signers < <(signers "$1")
     local repomd=$repository/repodata/repomd.xml
-    gpg --batch --yes "${signers[@]}" --armor --detach-sign --output "$repomd.asc" "$repomd"
+    gpg --batch --yes --local-user "$1" --armor --detach-sign --output "$repomd.asc" "$repomd"
     gpg --batch --yes --armor --export "$@" >"$repository/$key_file"
 }
 
-# The metadata files that the dnf REPOSITORY's repomd.xml names, which a
-# client that read it fetches; its revision, the release's date.
-metadata_dnf() {
-    repomd "$1/repodata/repomd.xml" files
-}
-revision_dnf() {
-    repomd "$1/repodata/repomd.xml" revision
-}
+metadata_dnf() { repomd "$1/repodata/repomd.xml" files; }
+revision_dnf() { repomd "$1/repodata/repomd.xml" revision; }
 
 case ${1-}.${2-} in
 make.apt | make.dnf | sign.apt | sign.dnf | metadata.dnf | revision.dnf) "$1_$2" "${@:3}" ;;

@@ -1,36 +1,26 @@
-# Authenticode, with osslsigncode, three ways:
+# Authenticode, with osslsigncode, three ways (or include() it and call the
+# functions with the same variables):
 #
-# Signs a Windows executable or installer, in place: SHA-256, the program's
-# name, and the signing time set to EPOCH, the changelog's date, so that the
-# same key signs the same file to the same bytes (an RSA key: its signatures
-# hold nothing random); with TIMESTAMP_URL, a time-stamping authority's
-# (RFC 3161) timestamp, which keeps the signature valid after the
-# certificate expires, and which is new each time. So each signed file is
-# kept in KEEP, by what it is signed from: the same file signed again in the
-# same tree (its packages made at another version) is that copy, the same
-# bytes.
+# Signs FILE in place, SHA-256, at EPOCH, the changelog's date: the same key
+# (RSA, whose signatures hold nothing random) signs the same file to the
+# same bytes. A timestamp (RFC 3161) keeps the signature valid after the
+# certificate expires, and is new each time: so each signed file is kept in
+# KEEP, and the same file signed again in the tree is that copy.
 # usage: cmake -DFILE=... -DOSSLSIGNCODE=... -DCERTIFICATE=<PEM> -DKEY=<PEM>
 #              -DNAME=... -DEPOCH=... [-DTIMESTAMP_URL=...] [-DKEEP=<folder>]
 #              -P authenticode.cmake
 #
-# Attaches to a file, in place, the signature that a release detached from
-# its own (below), which gives the release's bytes: a rebuild's file gets
-# the release's signature without its keys, and without a second timestamp.
-# A signature that does not match the file stops with a message; its chain
-# is checked against CA (the root of the certificate and of the timestamp),
+# Attaches to FILE a signature that a release detached: the release's bytes,
+# without its keys or a second timestamp. Its chain is checked against CA,
 # else against the system's roots, where it only warns.
 # usage: cmake -DFILE=... -DOSSLSIGNCODE=... -DSIGNATURE=<file> [-DCA=<PEM>]
 #              -P authenticode.cmake
 #
-# Detaches the signatures of a release's Windows files, the executable's
-# from the executable in the ZIP and the installer's from the installer,
-# into SIGNATURES, as <file's name>.p7s (DER), which the windows preset
+# Detaches the signatures of a release's executable (in the ZIP) and
+# installer into SIGNATURES, as <file's name>.p7s, which the windows preset
 # attaches with -DCATALOGO_AUTHENTICODE_SIGNATURES=<that folder>.
 # usage: cmake -DZIP=... -DMSI=... -DSIGNATURES=<folder> [-DOSSLSIGNCODE=...]
 #              -P authenticode.cmake
-#
-# Or include() it and call catalogo_authenticode(FILE) or
-# catalogo_authenticode_attach(FILE SIGNATURE) with the same variables.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -72,8 +62,7 @@ function(catalogo_authenticode_attach file signature)
     COMMAND "${OSSLSIGNCODE}" attach-signature -sigin "${signature}" ${roots}
             -in "${file}" -out "${file}.signed"
     OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
-  # osslsigncode checks the signature once attached: its digest against the
-  # file's (MISMATCH where they differ), then its chain.
+  # osslsigncode checks the attached signature's digest (MISMATCH), then its chain.
   if(NOT status EQUAL 0)
     if(output MATCHES "MISMATCH" OR NOT EXISTS "${file}.signed")
       file(REMOVE "${file}.signed")

@@ -1,25 +1,14 @@
-# Builds the Windows installer from the files of the ZIP, with wixl.
-# usage: cmake -DWXS=... -DICON=... -DWIXL=... -DMSIBUILD=... -DFAKETIME=...
-#              -DNAME=... -DVENDOR=... -DDESCRIPTION=... -DUPGRADE_CODE=...
-#              -DVERSION=... -DPACKAGE=<the packages' name, without .zip>
-#              -DEPOCH=<SOURCE_DATE_EPOCH, or empty>
-#              [-DOSSLSIGNCODE=... -DCERTIFICATE=... -DKEY=... [-DTIMESTAMP_URL=...]
-#               [-DKEEP=...]] [-DOSSLSIGNCODE=... -DSIGNATURES=<folder> [-DCA=...]]
-#              -P make-msi.cmake -- [COMMAND... [-D CPACK_PACKAGE_VERSION=V]] FOLDER
-# The installer of FOLDER/PACKAGE.zip, as FOLDER/PACKAGE.msi. With a
-# COMMAND, CPack's that makes the ZIP in FOLDER, that command first, at the
-# version it is given, if another than VERSION: so one command makes all of a
-# tree's packages at any version (windows.cmake).
-# With CERTIFICATE, the installer is signed with Authenticode (authenticode.cmake),
-# timestamped with TIMESTAMP_URL. With SIGNATURES instead, the signature of a
-# release's installer of this name, SIGNATURES/<its file name>.p7s, is attached to
-# it; an installer of another version, which no release signed, is left
+# The Windows installer of FOLDER/PACKAGE.zip's files, by wixl, as
+# FOLDER/PACKAGE.msi; windows.cmake gives the -D settings. A COMMAND, CPack's
+# that makes the ZIP, runs first, at the version it is given: so one command
+# makes a tree's packages at any version. Signed as authenticode.cmake says;
+# with SIGNATURES, an installer of a version that no release signed is left
 # unsigned.
+# usage: cmake -D... -P make-msi.cmake -- [COMMAND... [-D CPACK_PACKAGE_VERSION=V]] FOLDER
 #
-# wixl gives every package a random package code and stamps it with the
-# clock, so two builds of the same files would differ. The package code is
-# derived here from what the package holds instead, and the time is EPOCH's,
-# the date of the changelog's top entry.
+# wixl stamps a random package code and the clock's time, so two builds of
+# the same files would differ: the code is derived from the content instead,
+# the time is EPOCH's, the changelog's.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -47,9 +36,8 @@ endif()
 set(ZIP "${folder}/${PACKAGE}.zip")
 set(OUTPUT "${folder}/${PACKAGE}.msi")
 
-# The installer holds exactly the ZIP's files, byte for byte. wixl takes only
-# paths relative to where it runs, so everything it reads is put in a stage
-# beside the installer: the files in files/, and the icon.
+# The installer holds exactly the ZIP's files. wixl takes only paths relative
+# to where it runs: what it reads is staged beside the installer.
 set(STAGE "${OUTPUT}.stage")
 set(files "${STAGE}/files")
 file(REMOVE_RECURSE "${STAGE}")
@@ -57,13 +45,10 @@ file(MAKE_DIRECTORY "${files}")
 file(ARCHIVE_EXTRACT INPUT "${ZIP}" DESTINATION "${files}")
 file(COPY_FILE "${ICON}" "${STAGE}/catalogo-cd.ico")
 
-# The other codes are derived in the UpgradeCode's name space, so that they
-# cannot meet another program's. One version, one product: a rebuild of a
-# version is the same product, a new version a new one, which the old one's
-# major upgrade then replaces.
+# Codes in the UpgradeCode's name space, which no other program's meet. One
+# version, one product: a new version's major upgrade replaces the old one.
 string(UUID product_code NAMESPACE ${UPGRADE_CODE} NAME "product ${VERSION}" TYPE SHA1 UPPER)
-# One content, one package: any change to a file, the icon, the installer's
-# source or the version makes a new package code.
+# One content, one package code: the version, the files, icon and source.
 set(content "${VERSION}")
 file(GLOB packed LIST_DIRECTORIES false "${files}/*")
 list(SORT packed)
@@ -73,8 +58,7 @@ foreach(file IN LISTS packed ITEMS "${ICON}" "${WXS}")
 endforeach()
 string(UUID package_code NAMESPACE ${UPGRADE_CODE} NAME "package ${content}" TYPE SHA1 UPPER)
 
-# A clock stopped at that time, in UTC, as wixl writes it; without a date the
-# clock's own time.
+# A clock stopped at EPOCH, in UTC, as wixl writes it.
 set(clock)
 if(EPOCH)
   set(ENV{SOURCE_DATE_EPOCH} "${EPOCH}")
@@ -89,21 +73,16 @@ execute_process(
           -D "Name=${NAME}" -D "Manufacturer=${VENDOR}" -D "Description=${DESCRIPTION}"
           -D SourceDir=files -D Icon=catalogo-cd.ico "${WXS}"
   WORKING_DIRECTORY "${STAGE}" COMMAND_ERROR_IS_FATAL ANY)
-# Also the summary's template: wixl writes its own language there, 1033.
-# The template's ; is kept whole by the brackets of a bracket argument.
+# The summary's template too: wixl writes its own language there, 1033.
 execute_process(
   COMMAND "${MSIBUILD}" "${made}" -s "${NAME}" "${VENDOR}" [[x64;1040]] "{${package_code}}"
   COMMAND_ERROR_IS_FATAL ANY)
-get_filename_component(name "${OUTPUT}" NAME)
-if(SIGNATURES)
-  if(EXISTS "${SIGNATURES}/${name}.p7s")
-    include("${CMAKE_CURRENT_LIST_DIR}/authenticode.cmake")
-    catalogo_authenticode_attach("${made}" "${SIGNATURES}/${name}.p7s")
-  else()
-    message(STATUS "${name} is left unsigned: ${SIGNATURES} holds no signature of it.")
-  endif()
+include("${CMAKE_CURRENT_LIST_DIR}/authenticode.cmake")
+if(SIGNATURES AND EXISTS "${SIGNATURES}/${PACKAGE}.msi.p7s")
+  catalogo_authenticode_attach("${made}" "${SIGNATURES}/${PACKAGE}.msi.p7s")
+elseif(SIGNATURES)
+  message(STATUS "${PACKAGE}.msi is left unsigned: ${SIGNATURES} holds no signature of it.")
 elseif(CERTIFICATE)
-  include("${CMAKE_CURRENT_LIST_DIR}/authenticode.cmake")
   catalogo_authenticode("${made}")
 endif()
 file(RENAME "${made}" "${OUTPUT}")

@@ -1,7 +1,5 @@
-# The Windows package: catalogo-cd.exe, with its version details, manifest and
-# icon, standing on its own (no C++ runtime or threads DLL beside it), in a
-# ZIP with the read-me and the licence, which CPack packs, and in an
-# installer of the ZIP's files, which wixl makes by a target of its own
+# The Windows packages: catalogo-cd.exe, with its version details, manifest
+# and icon, in a ZIP by CPack and in an installer of the ZIP's files by wixl
 # (make-msi.cmake).
 
 find_program(CATALOGO_WIXL wixl)
@@ -15,17 +13,15 @@ endif()
 # A ZIP records the owner of each entry (its Unix extra field): under
 # fakeroot every entry is root's, whoever builds.
 set(CATALOGO_CPACK_LAUNCHER ${CATALOGO_FAKEROOT})
-# This room's files: the resources, the installer's source and its scripts.
 set(windows_dir "${CMAKE_CURRENT_LIST_DIR}")
 
-# One file that runs on any Windows.
+# One file that runs on any Windows: no C++ runtime or threads DLL beside it.
 target_link_options(catalogo-runtime INTERFACE -static)
 
-# Version details for Explorer, the manifest and the icon, compiled in by windres.
+# Version details for Explorer, the manifest and the icon, by windres.
 enable_language(RC)
 set(CATALOGO_MANIFEST "${PROJECT_BINARY_DIR}/catalogo-cd.manifest")
 configure_file(${windows_dir}/catalogo-cd.manifest.in "${CATALOGO_MANIFEST}" @ONLY)
-# The icon, a compact disc at 16, 32, 48 and 256 pixels.
 set(CATALOGO_ICON "${windows_dir}/catalogo-cd.ico")
 configure_file(${windows_dir}/catalogo-cd.rc.in catalogo-cd.rc @ONLY)
 set_source_files_properties("${PROJECT_BINARY_DIR}/catalogo-cd.rc" PROPERTIES
@@ -50,14 +46,10 @@ configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 set(CATALOGO_NOTICES "${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt")
 catalogo_install_files(.
   "${PROJECT_BINARY_DIR}/LEGGIMI.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt" "${CATALOGO_NOTICES}")
-# Signed with Authenticode where the releaser names a certificate, after the
-# install has stripped it, so that the ZIP and the installer hold it signed;
-# the installer is signed once made (make-msi.cmake). A time-stamping
-# authority's timestamp keeps the signatures valid after the certificate
-# expires. Or, instead, the signatures that a release detached from its files
-# attached to this build's (authenticode.cmake), which gives the release's
-# bytes without its keys, and without a second timestamp: that takes
-# precedence over signing.
+# Signed with Authenticode where the releaser names a certificate, once the
+# install has stripped it, so that the ZIP and the installer hold it signed.
+# Or, taking precedence, a release's detached signatures attached instead
+# (authenticode.cmake): the release's bytes again, without its keys.
 set(CATALOGO_AUTHENTICODE_CERTIFICATE "$ENV{CATALOGO_AUTHENTICODE_CERTIFICATE}" CACHE FILEPATH
   "The certificate (PEM) that signs the executable and the installer; empty for none")
 set(CATALOGO_AUTHENTICODE_KEY "$ENV{CATALOGO_AUTHENTICODE_KEY}" CACHE FILEPATH
@@ -79,7 +71,6 @@ if(CATALOGO_AUTHENTICODE_SIGNATURES OR CATALOGO_AUTHENTICODE_CERTIFICATE)
   endif()
 endif()
 if(CATALOGO_AUTHENTICODE_SIGNATURES)
-  # Each signature is named after the file it signs.
   set(exe_signature "${CATALOGO_AUTHENTICODE_SIGNATURES}/catalogo-cd.exe.p7s")
   set(msi_signature "${CATALOGO_AUTHENTICODE_SIGNATURES}/${PROJECT_NAME}-${PROJECT_VERSION}-win64.msi.p7s")
   foreach(name IN ITEMS catalogo-cd.exe ${PROJECT_NAME}-${PROJECT_VERSION}-win64.msi)
@@ -89,7 +80,6 @@ if(CATALOGO_AUTHENTICODE_SIGNATURES)
         "with packaging/windows/authenticode.cmake.")
     endif()
   endforeach()
-  # Checked once attached against the root, where one is named.
   set(sign_arguments "-DOSSLSIGNCODE=${CATALOGO_OSSLSIGNCODE}" "-DCA=${CATALOGO_AUTHENTICODE_CA}"
     "-DSIGNATURES=${CATALOGO_AUTHENTICODE_SIGNATURES}")
   set(exe_arguments "-DSIGNATURE=${exe_signature}")
@@ -129,8 +119,8 @@ set(CATALOGO_PROGRAM catalogo-cd.exe)
 # instead of replacing it.
 set(CATALOGO_UPGRADE_CODE 6F0C3F5E-2B1D-4C57-9A41-3D1E8C7B5A20)
 set(wxs "${windows_dir}/catalogo-cd.wxs")
-# `CATALOGO_MSI_COMMAND -- FOLDER` makes the installer of FOLDER's ZIP;
-# before FOLDER, the command that makes the ZIP, then the installer.
+# `CATALOGO_MSI_COMMAND -- [COMMAND...] FOLDER`: the installer of FOLDER's
+# ZIP, which COMMAND, if given, makes first.
 set(CATALOGO_MSI_COMMAND "${CMAKE_COMMAND}" "-DVERSION=${PROJECT_VERSION}" "-DPACKAGE=${package}"
   "-DWXS=${wxs}" "-DICON=${CATALOGO_ICON}" "-DWIXL=${CATALOGO_WIXL}"
   "-DMSIBUILD=${CATALOGO_MSIBUILD}" "-DFAKETIME=${CATALOGO_FAKETIME}"
@@ -138,8 +128,6 @@ set(CATALOGO_MSI_COMMAND "${CMAKE_COMMAND}" "-DVERSION=${PROJECT_VERSION}" "-DPA
   "-DDESCRIPTION=${CATALOGO_DESCRIPTION_IT}" "-DUPGRADE_CODE=${CATALOGO_UPGRADE_CODE}"
   "-DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}" ${sign_arguments}
   -P "${windows_dir}/make-msi.cmake")
-# The ZIP by CPack (packaging.cmake), signed where it is to be as it is
-# installed; the installer by its own target, once the ZIP is made.
 set(CATALOGO_PACKAGE_DEPENDS "${windows_dir}/authenticode.cmake" ${exe_signature})
 set(msi "${CATALOGO_PACKAGES_DIR}/${package}.msi")
 set(CATALOGO_OTHER_PACKAGE_FILES "${msi}")

@@ -12,9 +12,9 @@
 # CATALOGO_AUTHENTICODE_CERTIFICATE set, the Windows signatures, detached
 # from DIST's ZIP and installer, are attached by the windows preset to its
 # own files, which then have the release's bytes.
-# usage: check-rebuild.sh DIST VERSION PRESET WORK
+# usage: check-rebuild.sh DIST VERSION WORK PRESET
 set -euo pipefail
-dist=$(realpath "$1") version=$2 preset=$3 work=$4
+dist=$(realpath "$1") version=$2 work=$3 preset=$4
 source_tree=$(cd "$(dirname "$0")/../.." && pwd)
 name=catalogo-cd-$version
 archive=$dist/$name.tar.gz
