@@ -208,13 +208,12 @@ def main():
         packages.setdefault(made["SPDXID"], made)
         return made["SPDXID"]
 
-    def ours(spdx, purpose, comment, **fields):
-        return add(package(spdx, fields.pop("name", name), supplier, versionInfo=version,
-                           licenseDeclared="MIT", primaryPackagePurpose=purpose,
-                           comment=comment, **fields))
+    def ours(spdx, label, purpose, comment, **fields):
+        return add(package(spdx, label, supplier, versionInfo=version, licenseDeclared="MIT",
+                           primaryPackagePurpose=purpose, comment=comment, **fields))
 
     def file_package(file_name, purpose, comment):
-        return ours(spdx_id("File", file_name), purpose, comment, name=file_name,
+        return ours(spdx_id("File", file_name), file_name, purpose, comment,
                     packageFileName=file_name, checksums=[{
                         "algorithm": "SHA256",
                         "checksumValue": sha256(os.path.join(dist, file_name))}])
@@ -227,7 +226,7 @@ def main():
         buildinfo = next((made for made in tree["packages"] if made.endswith(".buildinfo")), None)
         held, root_architecture, built_for = buildinfo_versions(buildinfo) if buildinfo else \
             (None, None, None)
-        program = ours(spdx_id("Program", preset), "APPLICATION",
+        program = ours(spdx_id("Program", preset), name, "APPLICATION",
                        "%s, as the %s preset builds it." % (tree["program"], preset))
         relationships.append((program, "GENERATED_FROM", source))
         for made in sorted(tree["packages"], key=os.path.basename):
