@@ -231,12 +231,13 @@ def main():
         relationships.append((program, "GENERATED_FROM", source))
         for made in sorted(tree["packages"], key=os.path.basename):
             artifact = os.path.basename(made)
-            purpose, comment, relation = made_file(artifact, name, version, preset)
+            purpose, comment, (element, kind, related) = made_file(artifact, name, version,
+                                                                   preset)
             ends = {"file": file_package(artifact, purpose, comment), "program": program,
                     "source": source}
             relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", ends["file"]))
-            relationships.append((ends[relation[0]], relation[1], ends[relation[2]]))
-            if relation[1] == "CONTAINS" and artifact.endswith(".deb"):
+            relationships.append((ends[element], kind, ends[related]))
+            if kind == "CONTAINS" and artifact.endswith(".deb"):
                 architecture = subprocess.run(["dpkg-deb", "-f", made, "Architecture"], check=True,
                                               capture_output=True, text=True).stdout.strip()
                 for library, constraint in runtime_packages(made):
