@@ -111,8 +111,16 @@ def package_record(package):
                 copyright="/usr/share/doc/%s/copyright" % name)
 
 
-def licence_of(source):
-    return next((licence for pattern, licence in LICENCES if re.fullmatch(pattern, source)), None)
+def licensed(record):
+    """RECORD with what its code is and its licence; exits where the licence
+    is not known here."""
+    licence = next((licence for pattern, licence in LICENCES
+                    if re.fullmatch(pattern, record["source"])), None)
+    if licence is None:
+        sys.exit("%s %s (source package %s) is linked in, but its licence is not known: "
+                 "add it to LICENCES in %s" % (record["package"], record["version"],
+                                               record["source"], __file__))
+    return dict(record, **dict(zip(("description", "licence", "licenceTexts"), licence)))
 
 
 def owners(map_path):
@@ -133,15 +141,8 @@ def components(map_path):
         if package not in by_package:
             by_package[package] = dict(package_record(package), files=[])
         by_package[package]["files"].append(path)
-    records = sorted(by_package.values(), key=lambda record: record["package"])
-    for record in records:
-        licence = licence_of(record["source"])
-        if licence is None:
-            sys.exit("%s %s (source package %s) is linked in, but its licence is not known: "
-                     "add it to LICENCES in %s" % (record["package"], record["version"],
-                                                   record["source"], __file__))
-        record.update(zip(("description", "licence", "licenceTexts"), licence))
-    return records
+    return [licensed(record) for record in sorted(by_package.values(),
+                                                  key=lambda record: record["package"])]
 
 
 def notices(args, records):

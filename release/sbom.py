@@ -158,14 +158,8 @@ def start_files(held, architecture, built_for, buildinfo):
     pattern = START_FILES
     if built_for != architecture:
         pattern += re.escape("-%s-cross" % built_for)
-    records = []
-    for name in sorted(name for name in held if re.fullmatch(pattern, name)):
-        record = as_held(installed_as(name, architecture), held, buildinfo)
-        licence = third_party.licence_of(record["source"])
-        if licence is None:
-            sys.exit("%s (source package %s) is linked in, but its licence is not known"
-                     % (name, record["source"]))
-        records.append(dict(record, licence=licence[1]))
+    records = [third_party.licensed(as_held(installed_as(name, architecture), held, buildinfo))
+               for name in sorted(held) if re.fullmatch(pattern, name)]
     if not records:
         sys.exit("%s names no package of the start files that GCC links in" % buildinfo)
     return records
