@@ -8,16 +8,12 @@ usage: third_party.py notices MAP NOTICES --name NAME --version VERSION
            --vendor VENDOR --program PATH-IN-PACKAGE --preset PRESET [--crlf]
        third_party.py linked MAP
 
-notices writes the notices that go into the package: which code is
-embedded, under which licence, the Debian copyright file of each package
-and the full licence texts that they refer to, and for the GNU C Library
-how to relink the program with a modified one. linked prints each file the
-linker pulled in and the package that ships it, a line each. The bill of
-materials (sbom.py) reads the maps through this module too.
-
-Fails when the linker pulled in a file that no installed package ships, or
-a package whose licence is not known here: such code would go out without
-its notice.
+notices writes the notices that go into the package: what is embedded and
+under which licence, each package's copyright file, the licence texts they
+refer to, and how to relink the program with a modified GNU C Library.
+linked prints each file the linker pulled in and its package, a line each.
+Both fail on a file that no installed package ships, or a package whose
+licence is not known here: its code would go out without its notice.
 """
 
 import argparse
@@ -26,11 +22,10 @@ import re
 import subprocess
 import sys
 
-# The licences of the source packages whose code a program may embed, by the
-# source package's name (a regular expression, so that GCC's runtime is
-# known whatever its release): what the code is, its licence as an SPDX
-# expression, and the licence texts of /usr/share/common-licenses that its
-# copyright file refers to for it.
+# The licences of the source packages (regular expressions, so that GCC's
+# is known whatever its release) whose code a program may embed: what the
+# code is, its licence as SPDX says it, and the texts of COMMON_LICENCES
+# that its copyright file refers to.
 LIBC = ("GNU C Library", "LGPL-2.1-or-later", ["LGPL-2.1"])
 GCC = ("GCC's runtime libraries, libstdc++ and libgcc",
        "GPL-3.0-or-later WITH GCC-exception-3.1", ["GPL-3"])
@@ -45,12 +40,41 @@ LICENCES = [
 ]
 COMMON_LICENCES = "/usr/share/common-licenses"
 RULE = "-" * 72
+HEAD = """Third-party notices for {name} {version}
+{underline}
+
+{name} is the work of {vendor}, under the MIT licence (see its licence file).
+Its program, {program}, also holds code of others, linked into it
+from these Debian packages, whose notices and licences follow:
+"""
+COMPONENT = """- {description}: {package} {version} ({architecture}), built from Debian's \
+source package {source} {sourceVersion};
+  licence: {licence}."""
+RELINK = """{rule}
+Relinking with a modified {description}
+{rule}
+
+The GNU Lesser General Public License lets you relink the program with
+a modified version of the library. The program's complete source is
+this release's source archive, {name}-{version}.tar.gz, published beside this
+package. Unpack it, build your modified library's static archive
+(libc.a) into a folder, set LIBDIR to that folder, and from the
+unpacked folder run
+
+  cmake --preset {preset} -DBUILD_TESTING=OFF "-DCMAKE_EXE_LINKER_FLAGS=-L$LIBDIR"
+  cmake --build --preset {preset}
+
+which links the program with the library of LIBDIR and packs it as this
+package is packed. The exact source of the library linked into this
+program is Debian's source package {source}, version {sourceVersion}:
+`apt-get source {source}={sourceVersion}`, or the Debian snapshot archive.
+"""
 
 
 def linked_files(map_path):
-    """The absolute paths of the archives and objects the linker pulled in:
-    the archives of the members it included, and the object files it loaded
-    by absolute path (the project's own are relative)."""
+    """The absolute paths of the archives whose members the linker included,
+    and of the object files it loaded by absolute path (the project's own are
+    relative)."""
     files = set()
     members = False
     with open(map_path, encoding="utf-8", errors="replace") as lines:
@@ -66,47 +90,41 @@ def linked_files(map_path):
     return sorted(os.path.realpath(path) for path in files)
 
 
-def query(package, field):
-    return subprocess.run(["dpkg-query", "-W", "-f", "${" + field + "}", package],
-                          check=True, capture_output=True, text=True).stdout
-
-
 def owner(path):
-    """The installed package (with its architecture) that ships PATH."""
+    """The installed package[:architecture] that ships PATH, or None."""
     # With a merged /usr, dpkg may know a file by its other name.
-    candidates = [path]
-    if path.startswith("/usr/lib/"):
-        candidates.append(path[len("/usr"):])
-    for candidate in candidates:
+    for candidate in [path] + ([path[len("/usr"):]] if path.startswith("/usr/lib/") else []):
         found = subprocess.run(["dpkg", "-S", candidate], capture_output=True, text=True)
         if found.returncode == 0:
-            # "package[:architecture]: path", a line a package.
             return found.stdout.splitlines()[0].split(": ")[0]
     return None
 
 
 def package_record(package):
     """What dpkg knows of an installed PACKAGE[:ARCHITECTURE]."""
-    return {
-        "package": package.split(":")[0],
-        "version": query(package, "Version"),
-        "architecture": query(package, "Architecture"),
-        "source": query(package, "source:Package"),
-        "sourceVersion": query(package, "source:Version"),
-        "copyright": "/usr/share/doc/%s/copyright" % package.split(":")[0],
-    }
+    fields = ("version", "architecture", "source", "sourceVersion")
+    values = subprocess.run(
+        ["dpkg-query", "-W", "-f", "${Version}\n${Architecture}\n${source:Package}\n"
+         "${source:Version}", package], check=True, capture_output=True, text=True).stdout
+    name = package.split(":")[0]
+    return dict(zip(fields, values.split("\n")), package=name,
+                copyright="/usr/share/doc/%s/copyright" % name)
 
 
-def licence_of(source):
-    for pattern, licence in LICENCES:
-        if re.fullmatch(pattern, source):
-            return licence
-    return None
+def licensed(record):
+    """RECORD with what its code is and its licence; exits where the licence
+    is not known here."""
+    licence = next((licence for pattern, licence in LICENCES
+                    if re.fullmatch(pattern, record["source"])), None)
+    if licence is None:
+        sys.exit("%s %s (source package %s) is linked in, but its licence is not known: "
+                 "add it to LICENCES in %s" % (record["package"], record["version"],
+                                               record["source"], __file__))
+    return dict(record, **dict(zip(("description", "licence", "licenceTexts"), licence)))
 
 
 def owners(map_path):
-    """(file, package) for each file the linker pulled in; exits naming the
-    files that no installed package ships."""
+    """(file, package) of each file the linker pulled in."""
     pairs = [(path, owner(path)) for path in linked_files(map_path)]
     unknown = [path for path, package in pairs if package is None]
     if unknown:
@@ -123,62 +141,17 @@ def components(map_path):
         if package not in by_package:
             by_package[package] = dict(package_record(package), files=[])
         by_package[package]["files"].append(path)
-    records = sorted(by_package.values(), key=lambda record: record["package"])
-    for record in records:
-        licence = licence_of(record["source"])
-        if licence is None:
-            sys.exit("%s %s (source package %s) is linked in, but its licence is not known: "
-                     "add it to LICENCES in %s" % (record["package"], record["version"],
-                                                   record["source"], __file__))
-        what, expression, texts = licence
-        record.update(description=what, licence=expression, licenceTexts=texts)
-    return records
+    return [licensed(record) for record in sorted(by_package.values(),
+                                                  key=lambda record: record["package"])]
 
 
 def notices(args, records):
-    text = []
     title = "Third-party notices for %s %s" % (args.name, args.version)
-    text += [title, "=" * len(title), ""]
-    text += [
-        "%s is the work of %s, under the MIT licence (see its licence file)." % (
-            args.name, args.vendor),
-        "Its program, %s, also holds code of others, linked into it" % args.program,
-        "from these Debian packages, whose notices and licences follow:",
-        "",
-    ]
-    for record in records:
-        text.append("- %s: %s %s (%s), built from Debian's source package %s %s;"
-                    % (record["description"], record["package"], record["version"],
-                       record["architecture"], record["source"], record["sourceVersion"]))
-        text.append("  licence: %s." % record["licence"])
-    text.append("")
-    libc = [record for record in records if record["licence"].startswith("LGPL")]
-    for record in libc:
-        text += [
-            RULE,
-            "Relinking with a modified %s" % record["description"],
-            RULE,
-            "",
-            "The GNU Lesser General Public License lets you relink the program with",
-            "a modified version of the library. The program's complete source is",
-            "this release's source archive, %s-%s.tar.gz, published beside this"
-            % (args.name, args.version),
-            "package. Unpack it, build your modified library's static archive",
-            "(libc.a) into a folder, set LIBDIR to that folder, and from the",
-            "unpacked folder run",
-            "",
-            "  cmake --preset %s -DBUILD_TESTING=OFF \"-DCMAKE_EXE_LINKER_FLAGS=-L$LIBDIR\""
-            % args.preset,
-            "  cmake --build --preset %s" % args.preset,
-            "",
-            "which links the program with the library of LIBDIR and packs it as this",
-            "package is packed. The exact source of the library linked into this",
-            "program is Debian's source package %s, version %s:"
-            % (record["source"], record["sourceVersion"]),
-            "`apt-get source %s=%s`, or the Debian snapshot archive."
-            % (record["source"], record["sourceVersion"]),
-            "",
-        ]
+    text = [HEAD.format(underline="=" * len(title), **vars(args))]
+    text += [COMPONENT.format(**record) for record in records] + [""]
+    # The relinking's name and version are the program's, not the library's.
+    text += [RELINK.format(rule=RULE, **dict(record, **vars(args)))
+             for record in records if record["licence"].startswith("LGPL")]
     # Packages built from one source share one copyright file: each text once.
     shown = {}
     for record in records:
@@ -204,17 +177,14 @@ def main():
     for option in ("name", "version", "vendor", "program", "preset"):
         write.add_argument("--" + option, required=True)
     write.add_argument("--crlf", action="store_true")
-    listing = commands.add_parser("linked")
-    listing.add_argument("map")
+    commands.add_parser("linked").add_argument("map")
     args = parser.parse_args()
-
     if args.command == "linked":
         for path, package in owners(args.map):
             print(path, package)
         return
     records = components(args.map)
-    newline = "\r\n" if args.crlf else "\n"
-    with open(args.notices, "w", encoding="utf-8", newline=newline) as file:
+    with open(args.notices, "w", encoding="utf-8", newline="\r\n" if args.crlf else "\n") as file:
         file.write(notices(args, records) + "\n")
 
 

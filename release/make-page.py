@@ -1,16 +1,13 @@
-"""Writes the project's page, SITE/index.html, for the release VERSION: the
-Jinja2 template release/site/page.html (its macros in parts.html), with
-the sections and named commands of README.md that it takes
-(Python-Markdown); each version's downloads in release/manifest.json's order
-and words, and date; the current one's SHA256SUMS; the keys of releaser.gpg
-(gpg), each with what it signs. Beside it: LICENSE.txt, and notices/.
+"""Writes the project's page, SITE/index.html, for the release VERSION, from
+the templates of release/site/, README.md's sections and named commands,
+release/manifest.json's downloads and the keys of SITE/releaser.gpg; and,
+beside it, LICENSE.txt and notices/. The same inputs give the same bytes.
 
-What signs what is told, and the page's checker verifies it: where SITE has
-releaser.gpg, its every key signs this version's SHA256SUMS and apt's
-InRelease, the key whose fingerprint is RPM_KEY alone the RPMs and dnf's
-repomd.xml; without releaser.gpg the release is unsigned. URL is the site's
-address, README's $REPOSITORY; "-" keeps that, and the page says no address
-was given. The same inputs give the same bytes.
+RPM_KEY is the fingerprint of the key that alone signs the RPMs and dnf's
+repomd.xml (zypper refuses an index signed by a key it lacks); every key of
+releaser.gpg signs the rest. Without releaser.gpg the release is unsigned.
+URL is the site's address, README's $REPOSITORY; "-" keeps that word, and
+the page says no address was given.
 
 usage: python3 -m release.make-page SOURCE SITE VERSION URL|- [RPM_KEY]"""
 
@@ -22,7 +19,6 @@ import subprocess
 import sys
 import tarfile
 import tempfile
-import xml.etree.ElementTree as ElementTree
 import zipfile
 
 import jinja2
@@ -35,13 +31,12 @@ from release import manifest, page_commands
 
 NAME = "catalogo-cd"
 # What a signed release signs, as a key's row names it, and whether the RPM
-# signer alone signs it (zypper refuses an index signed by a key it lacks).
+# signer alone signs it.
 SIGNED = (("this version's", "downloads/VERSION/SHA256SUMS.asc", False),
           ("the apt repository's", "apt/dists/stable/InRelease", False),
           ("the dnf repository's", "rpm/repodata/repomd.xml.asc", True),
           ("the RPMs", "downloads/VERSION/*.rpm", True))
-# The notices the page copies, by the preset whose archive holds them: the
-# name of the copy, and whose notices they are.
+# The notices the page copies, by the preset whose archive holds them.
 NOTICES = {"tarball": ("THIRD-PARTY-NOTICES-linux.txt", "of the Linux programs (the x86-64 "
                        "tarball's; each package carries its own)"),
            "windows": ("THIRD-PARTY-NOTICES-windows.txt", "of the Windows program")}
@@ -52,7 +47,6 @@ class Refusal(Exception):
 
 
 def known(table, message):
-    """TABLE's entries by name; one it lacks, the refusal MESSAGE, which names it."""
     def entry(name):
         if name not in table:
             raise Refusal(message % name)
@@ -60,46 +54,26 @@ def known(table, message):
     return entry
 
 
-class Markup(markdown.treeprocessors.Treeprocessor):
-    """A table stays inside the page's width in a box of its own, and says
-    what its headers head. A command wider than a phone scrolls in its box,
-    which the keyboard must reach to scroll it too: fenced code comes back
-    as raw HTML after the tree's processors, so a postprocessor marks it."""
-
-    def run(self, root):
-        for parent in list(root.iter()):
-            for index, child in enumerate(list(parent)):
-                if child.tag == "th":
-                    child.set("scope", "col")
-                elif child.tag == "table":
-                    box = ElementTree.Element("div", {"class": "table-scroll"})
-                    box.text, box.tail, child.tail = "\n", child.tail, "\n"
-                    box.append(child)
-                    parent[index] = box
-
-
-class Commands(markdown.postprocessors.Postprocessor):
-    def run(self, text):
-        return text.replace("<pre><code", '<pre tabindex="0"><code')
-
-
-class PageExtension(markdown.extensions.Extension):
-    def extendMarkdown(self, md):
-        md.treeprocessors.register(Markup(md), "page-markup", 0)
-        md.postprocessors.register(Commands(md), "page-commands", 0)
+def marked_up(html):
+    """Tables scroll in a box of their own, inside the page's width, and
+    their headers say what they head; a command wider than a phone scrolls,
+    so the keyboard must reach it."""
+    html = re.sub(r"<th(?=[ >])", '<th scope="col"', html)
+    html = html.replace("<table>", '<div class="table-scroll">\n<table>')
+    html = html.replace("</table>", "</table>\n</div>")
+    return html.replace("<pre><code", '<pre tabindex="0"><code')
 
 
 def readme(source, url):
-    """README.md rendered, $REPOSITORY the site's address: {id: html} of its
-    level-2 sections, each on its own, and of the introduction (the title and
-    what precedes them) under ""; its headings' {id: html}; its named commands."""
+    """README.md's level-2 sections by id (the introduction under ""), its
+    headings by id, and its named commands."""
     text = (source / "README.md").read_text(encoding="utf-8")
     if not text.startswith("# "):
         raise Refusal("README.md does not begin with its title, the page's heading")
     sections = {}
     for chunk in re.split(r"(?m)^(?=## )", text):
-        rendered = markdown.markdown(chunk, output_format="html", extensions=[
-            "fenced_code", "tables", "toc", PageExtension()]).strip() + "\n"
+        rendered = marked_up(markdown.markdown(chunk, output_format="html", extensions=[
+            "fenced_code", "tables", "toc"])) + "\n"
         rendered = rendered.replace("$REPOSITORY", markupsafe.escape(url or "$REPOSITORY"))
         name = re.match(r'(?:<h2 id="([^"]+)")?', rendered).group(1) or ""
         sections[name] = markupsafe.Markup(rendered)
@@ -113,15 +87,15 @@ def readme(source, url):
 
 
 def release_date(source, version):
-    """The date of VERSION's entry of the changelog, or None."""
     with open(source / "debian/changelog", encoding="utf-8") as file:
         for entry in Changelog(file):
             if entry.package == NAME and entry.version.upstream_version == version:
                 return email.utils.parsedate_to_datetime(entry.date)
+    return None
 
 
 def size(count):
-    """A file's size as a reader takes it in: kB and MB are 1000 and a million bytes."""
+    """As a reader takes it in: kB and MB are 1000 and a million bytes."""
     for unit, scale in (("GB", 1e9), ("MB", 1e6), ("kB", 1e3)):
         if count >= scale:
             value = count / scale
@@ -130,7 +104,6 @@ def size(count):
 
 
 def sums(folder):
-    """The checksums of FOLDER's SHA256SUMS, by file name."""
     path = folder / "SHA256SUMS"
     if not path.is_file():
         raise Refusal("%s is missing" % path)
@@ -141,8 +114,13 @@ def sums(folder):
     return {match.group(2): match.group(1) for match in matches}
 
 
+def download(folder, name, use, **fields):
+    return dict(fields, path="downloads/%s/%s" % (folder.name, name), size=size(
+        (folder / name).stat().st_size), **{"for": use})
+
+
 def current_downloads(site, version):
-    """The current version's files, with sizes and checksums; its checksums' own files."""
+    """The current version's files, with their checksums; its checksums' files."""
     folder = site / "downloads" / version
     if not folder.is_dir():
         raise Refusal("%s is missing: the current version's files" % folder)
@@ -155,40 +133,38 @@ def current_downloads(site, version):
     hashes = sums(folder)
     files, signatures = [], []
     for row in rows:
-        name, path = row["file"], "downloads/%s/%s" % (version, row["file"])
+        name = row["file"]
         if name not in present:
             if not row["signed"] and not row["keys"]:
                 raise Refusal("%s lacks %s, which every release has" % (folder, name))
         elif name in ("SHA256SUMS", "SHA256SUMS.asc"):
-            signatures.append({"path": path, "for": row["for"]})
+            signatures.append({"path": "downloads/%s/%s" % (version, name), "for": row["for"]})
         elif name not in hashes:
             raise Refusal("%s/SHA256SUMS does not list %s" % (folder, name))
         else:
-            files.append({"path": path, "for": row["for"], "sha256": hashes[name],
-                          "size": size((folder / name).stat().st_size)})
+            files.append(download(folder, name, row["for"], sha256=hashes[name]))
     return {"files": files, "signatures": signatures}
 
 
 def earlier_downloads(source, site, version):
-    """Each earlier version's date and files, newest first, each one's size and use."""
+    """Each earlier version's date and files, newest first; the files in the
+    manifest's order, those it does not name last."""
     folders = [path for path in (site / "downloads").iterdir()
                if path.is_dir() and path.name != version]
     versions = []
     for folder in sorted(folders, key=lambda path: Version(path.name), reverse=True):
         rows = manifest.downloads(folder.name)
         order = {row["file"]: (index, row["for"]) for index, row in enumerate(rows)}
-        files = [{"path": "downloads/%s/%s" % (folder.name, path.name),
-                  "size": size(path.stat().st_size), "for": order.get(path.name, (0, None))[1]}
-                 for path in sorted(folder.iterdir(), key=lambda path: (
-                     order.get(path.name, (len(rows),))[0], path.name))
-                 if path.is_file()]
+        names = sorted((path.name for path in folder.iterdir() if path.is_file()),
+                       key=lambda name: (order.get(name, (len(rows),))[0], name))
         versions.append({"version": folder.name, "date": release_date(source, folder.name),
-                         "files": files})
+                         "files": [download(folder, name, order.get(name, (0, None))[1])
+                                   for name in names]})
     return versions
 
 
 def downloads(version, suffix):
-    """The paths of VERSION's downloads whose names end with SUFFIX, in manifest.json's order."""
+    """The current version's downloads whose names end with SUFFIX."""
     found = [row["file"] for row in manifest.downloads(version) if row["file"].endswith(suffix)]
     if not found:
         raise Refusal("%s names no download of %s ending %s, which the page leads with"
@@ -197,7 +173,7 @@ def downloads(version, suffix):
 
 
 def signing_keys(site, version, rpm_key):
-    """releaser.gpg's keys in its order, each with its user IDs, and what it
+    """releaser.gpg's keys in its order, with their user IDs, and what each
     signs and does not, as (whose, path), the RPMs no path; None: unsigned."""
     keyring = site / "releaser.gpg"
     if keyring.exists() != bool(rpm_key):
@@ -227,20 +203,20 @@ def signing_keys(site, version, rpm_key):
     if rpm_key not in fingerprints:
         raise Refusal("%s holds no key %s, which signs the RPMs: %s"
                       % (keyring, rpm_key, ", ".join(fingerprints) or "no key at all"))
-    signed = []  # ((whose, the file's path, the RPMs none), whether the RPM signer alone signs)
-    for whose, path, alone in SIGNED:
-        path = path.replace("VERSION", version)
-        if any(site.glob(path)):
-            signed.append(((whose, None if "*" in path else path), alone))
+    signed = [((whose, None if "*" in path else path), alone)
+              for whose, path, alone in ((whose, path.replace("VERSION", version), alone)
+                                         for whose, path, alone in SIGNED)
+              if any(site.glob(path))]
     for key in keys:
-        signs = [not alone or key["fingerprint"] == rpm_key for _, alone in signed]
-        key["signs"] = [item for (item, _), sign in zip(signed, signs) if sign]
-        key["not_signed"] = [item for (item, _), sign in zip(signed, signs) if not sign]
+        ours = key["fingerprint"] == rpm_key
+        key["signs"] = [item for item, alone in signed if ours or not alone]
+        key["not_signed"] = [item for item, alone in signed if alone and not ours]
     return keys
 
 
 def archived(path, member):
-    """The bytes of the file MEMBER (under a top folder or not) of the archive PATH."""
+    """The bytes of the file MEMBER, under a top folder or not, of the ZIP or
+    tar archive PATH; None unless it holds one such file."""
     def ours(name):
         return ("/" + name).endswith("/" + member)
     if zipfile.is_zipfile(path):
@@ -253,8 +229,8 @@ def archived(path, member):
 
 
 def licence(source, site, version):
-    """The licence and third-party notices, copied beside the page; the
-    notices' words, and the source code's download."""
+    """Copies the licence and the notices beside the page; the notices' words
+    and the source code's download."""
     text = (source / "LICENSE").read_bytes()
     if not text.startswith(b"MIT License"):
         raise Refusal("%s/LICENSE is not the MIT licence, which the page says it is" % source)
@@ -296,7 +272,6 @@ def make(source, site, version, url, rpm_key=None):
         loader=jinja2.FileSystemLoader(source / "release/site"), autoescape=True,
         undefined=jinja2.StrictUndefined, keep_trailing_newline=True, trim_blocks=True,
         lstrip_blocks=True)
-    # What the template takes by name: README's parts, and downloads.
     environment.globals.update(
         section=known(sections, "README.md has no section whose heading's id is %%s, which the "
                       "page shows; its sections: %s" % ", ".join(sorted(sections))),
@@ -315,7 +290,7 @@ def make(source, site, version, url, rpm_key=None):
         "keys": signing_keys(site, version, rpm_key), "licence": licence(source, site, version)}
     try:
         template = environment.get_template("page.html")
-        # The contents: the level-2 headings of the page made without them.
+        # The contents are the level-2 headings of the page made without them.
         page = template.render(values, contents=[])
         contents = [{"id": name, "title": markupsafe.Markup(title)}
                     for name, title in re.findall(r'<h2 id="([^"]+)">(.*?)</h2>', page)]
