@@ -1,7 +1,7 @@
 """Writes the project's page, SITE/index.html, for the release VERSION: the
 Jinja2 template release/site/page.html (its macros in parts.html), with
 the sections and named commands of README.md that it takes
-(Python-Markdown); each version's downloads in release/manifest.json's order
+(Python-Markdown); each version's downloads in packaging/manifest.json's order
 and words, and date; the current one's SHA256SUMS; the keys of releaser.gpg
 (gpg), each with what it signs. Beside it: LICENSE.txt, and notices/.
 
