@@ -49,10 +49,63 @@ function(catalogo_no_key package)
     "${CATALOGO_PUBLIC_KEYS} as FINGERPRINT.asc, or name a folder of them in CATALOGO_PUBLIC_KEYS "
     "(HACKING.md, \"Keys, and a rotation\")")
 endfunction()
+# This tree's packages, made in packages/: its preset's downloads in the
+# manifest, where each package's file name is typed, at this version; those
+# that carry the releaser's keys (CATALOGO_KEYED_FILES too) only where there
+# are keys.
+set(CATALOGO_PRESET "" CACHE STRING
+  "The preset of this tree, whose downloads in the manifest are its packages, which the release's facts and the notices (in the command that relinks the program) name")
+set(manifest_file "${PROJECT_SOURCE_DIR}/packaging/manifest.json")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${manifest_file}")
+file(READ "${manifest_file}" manifest)
+string(JSON last LENGTH "${manifest}" presets)
+math(EXPR last "${last} - 1")
+set(downloads)
+foreach(index RANGE ${last})
+  string(JSON preset GET "${manifest}" presets ${index} preset)
+  if(preset STREQUAL CATALOGO_PRESET)
+    string(JSON downloads ERROR_VARIABLE none GET "${manifest}" presets ${index} downloads)
+  endif()
+endforeach()
+if(NOT downloads)
+  message(FATAL_ERROR "packaging/manifest.json gives no downloads of the preset '${CATALOGO_PRESET}' "
+    "(CATALOGO_PRESET), whose packages this tree makes: configure a package tree by its preset, "
+    "as cmake --preset ${CATALOGO_PACKAGE}, or give the preset its downloads there.")
+endif()
+set(CATALOGO_PACKAGE_FILES)
+set(CATALOGO_KEYED_FILES)
+string(JSON last LENGTH "${downloads}")
+math(EXPR last "${last} - 1")
+foreach(index RANGE ${last})
+  string(JSON file GET "${downloads}" ${index} file)
+  string(REPLACE VERSION "${PROJECT_VERSION}" file "${file}")
+  string(JSON keyed ERROR_VARIABLE none GET "${downloads}" ${index} keys)
+  if(keyed AND NOT CATALOGO_PUBLIC_KEY_FILES)
+    catalogo_no_key(${file})
+    continue()
+  elseif(keyed)
+    list(APPEND CATALOGO_KEYED_FILES ${file})
+  endif()
+  list(APPEND CATALOGO_PACKAGE_FILES ${file})
+endforeach()
+# OUT is those of LIST (CATALOGO_PACKAGE_FILES, say) whose names REGEX
+# finds: a kind, and its tests, pick their own files by their names' ends.
+function(catalogo_pick out list regex)
+  set(picked ${${list}})
+  list(FILTER picked INCLUDE REGEX "${regex}")
+  set(${out} ${picked} PARENT_SCOPE)
+endfunction()
+# COMMAND... that fails where a package's tool did not make a file of
+# FILES, which the manifest names as that tool must.
+function(catalogo_made out)
+  set(check "for file$<SEMICOLON> do [ -f \"$file\" ] || { echo \"packaging/manifest.json names \
+\${file##*/}, which this tree's package command did not make\" >&2$<SEMICOLON> exit 1$<SEMICOLON> }$<SEMICOLON> done")
+  set(${out} COMMAND bash -c "${check}" made ${ARGN} PARENT_SCOPE)
+endfunction()
+
 # The package's own settings: generators, the program's flags, and
-# CATALOGO_PACKAGE_FILES, the packages made in packages/ (and
-# CATALOGO_OTHER_PACKAGE_FILES, those of them a target of their own makes);
-# CATALOGO_PACKAGE_DEPENDS, the files the package command reads besides the install;
+# CATALOGO_OTHER_PACKAGE_FILES, those of the packages that a target of their
+# own makes; CATALOGO_PACKAGE_DEPENDS, the files the package command reads besides the install;
 # CATALOGO_CPACK_LAUNCHER, what CPack runs under; CATALOGO_PROGRAM, where the
 # program lies in the package; CATALOGO_NOTICES, the third-party notices it
 # installs, if any. A package made without CPack sets its own
@@ -79,8 +132,6 @@ set(CATALOGO_PACKAGE_COMMAND)
 set(CATALOGO_MAIN_PACKAGE_OPTIONS)
 # The tools that build the program, which a package's settings may name otherwise.
 set(CATALOGO_TOOLS ${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_COMMAND})
-set(CATALOGO_PRESET "" CACHE STRING
-  "The preset of this tree, which the release's facts and the notices (in the command that relinks the program) name")
 # The kind's settings, in its room of packaging/.
 include(packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake)
 # What the program built here links in; a deb tree builds none.
@@ -120,8 +171,10 @@ if(TARGET catalogo-compressed-docs)
   set(docs catalogo-compressed-docs)
 endif()
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
+catalogo_made(check ${made})
 add_custom_command(OUTPUT ${made}
   COMMAND ${CATALOGO_PACKAGE_COMMAND} ${CATALOGO_MAIN_PACKAGE_OPTIONS} "${CATALOGO_PACKAGES_DIR}"
+  ${check}
   DEPENDS ${program} ${docs} ${installed} ${CATALOGO_PACKAGE_DEPENDS}
   VERBATIM)
 add_custom_target(catalogo-package ALL DEPENDS ${made})
