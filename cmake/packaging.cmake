@@ -6,7 +6,7 @@
 # cmake/cpack.sh, which fixes the umask. The tests that make the packages
 # again, or at another version, call the same command (the installer's
 # after CPack's). What the release and its bill of materials need of the
-# tree is written once, into release-facts.json.
+# tree is written once, into release-facts.txt.
 
 # OUT is TEXT with its first letter a capital, as a package's maintainer
 # and an RPM's summary begin.
@@ -193,16 +193,10 @@ set(CATALOGO_NEXT_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${ne
 # here alone: the version and its date, the next version, the project's address, the preset,
 # the packages, the program's path in them, the tools that built it and,
 # where it was built here, its link map. A .deb's build records its own
-# (its .buildinfo and Depends, among the packages).
-# Every value a JSON string, or an array of them. CMake quotes a member's
-# name as JSON when it writes an object, so a value is quoted by writing it
-# as the name of one and reading the name back as it was written.
-function(catalogo_json out value)
-  string(JSON object SET "{}" "${value}" 0)
-  string(REGEX REPLACE "^{[\n ]*(\".*\") : 0[\n ]*}$" "\\1" value "${object}")
-  set(${out} "${value}" PARENT_SCOPE)
-endfunction()
-set(facts "{}")
+# (its .buildinfo and Depends, among the packages). A line a fact, "NAME
+# VALUE", a list's name on a line of each of its values: no value holds a
+# line's end, and each is read as it stands, with nothing to quote.
+set(facts)
 foreach(fact IN ITEMS
     "name;${PROJECT_NAME}" "version;${PROJECT_VERSION}" "nextVersion;${CATALOGO_NEXT_VERSION}"
     "vendor;${CATALOGO_VENDOR}"
@@ -210,21 +204,8 @@ foreach(fact IN ITEMS
     "program;${CATALOGO_PROGRAM}" "linkMap;${CATALOGO_LINK_MAP}"
     "packages;${files}" "tools;${CATALOGO_TOOLS}")
   list(POP_FRONT fact key)
-  # A tree that links no program has no map.
-  if(key STREQUAL "linkMap" AND NOT fact)
-    continue()
-  endif()
-  if(key MATCHES "^(packages|tools)$")
-    string(JSON facts SET "${facts}" ${key} "[]")
-    set(index 0)
-    foreach(value IN LISTS fact)
-      catalogo_json(value "${value}")
-      string(JSON facts SET "${facts}" ${key} ${index} "${value}")
-      math(EXPR index "${index} + 1")
-    endforeach()
-  else()
-    catalogo_json(value "${fact}")
-    string(JSON facts SET "${facts}" ${key} "${value}")
-  endif()
+  foreach(value IN LISTS fact)
+    string(APPEND facts "${key} ${value}\n")
+  endforeach()
 endforeach()
-file(WRITE "${PROJECT_BINARY_DIR}/release-facts.json" "${facts}\n")
+file(WRITE "${PROJECT_BINARY_DIR}/release-facts.txt" "${facts}")

@@ -7,7 +7,7 @@ Debian source package it is built from; the Debian packages a .deb's
 program runs with, from its Depends; the tools that built it. A tree's
 facts (name, version, vendor, date, preset, its packages, the program's
 path in them, the tools, and where it linked the program itself, its
-linker map) are those its build wrote in its release-facts.json. A tree
+linker map) are those its build wrote in its release-facts.txt. A tree
 that links its program itself names what the map says it linked in, at
 this machine's versions. A .deb's program is built in a root of its own,
 not on this machine: what built it and what it links in are at the
@@ -47,9 +47,17 @@ def sha256(path):
 
 
 def tree_facts(path):
-    """What a tree's build wrote for the release in its release-facts.json."""
+    """What a tree's build wrote for the release in its release-facts.txt, a
+    line a fact, "NAME VALUE", a list's name on a line of each of its values."""
+    facts = {"packages": [], "tools": []}
     with open(path, encoding="utf-8") as file:
-        return json.load(file)
+        for line in file.read().splitlines():
+            name, _, value = line.partition(" ")
+            if isinstance(facts.get(name), list):
+                facts[name].append(value)
+            else:
+                facts[name] = value
+    return facts
 
 
 def os_release():
