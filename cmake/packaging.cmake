@@ -43,12 +43,6 @@ include(cmake/public-keys.cmake)
 set(CATALOGO_PUBLIC_KEYS "${CATALOGO_DEFAULT_PUBLIC_KEYS}" CACHE PATH
   "The folder of the releaser's public keys (FINGERPRINT.asc) that the repositories' set-up packages carry")
 file(GLOB CATALOGO_PUBLIC_KEY_FILES CONFIGURE_DEPENDS "${CATALOGO_PUBLIC_KEYS}/*.asc")
-# Says that PACKAGE is left out for want of a key, and how to add one.
-function(catalogo_no_key package)
-  message(STATUS "Left out: ${package}, which needs the releaser's public key: add it to "
-    "${CATALOGO_PUBLIC_KEYS} as FINGERPRINT.asc, or name a folder of them in CATALOGO_PUBLIC_KEYS "
-    "(HACKING.md, \"Keys, and a rotation\")")
-endfunction()
 # This tree's packages, made in packages/: its preset's downloads in the
 # manifest, where each package's file name is typed, at this version; those
 # that carry the releaser's keys (CATALOGO_KEYED_FILES too) only where there
@@ -81,7 +75,10 @@ foreach(index RANGE ${last})
   string(REPLACE VERSION "${PROJECT_VERSION}" file "${file}")
   string(JSON keyed ERROR_VARIABLE none GET "${downloads}" ${index} keys)
   if(keyed AND NOT CATALOGO_PUBLIC_KEY_FILES)
-    catalogo_no_key(${file})
+    # Said, with how to add a key.
+    message(STATUS "Left out: ${file}, which needs the releaser's public key: add it to "
+      "${CATALOGO_PUBLIC_KEYS} as FINGERPRINT.asc, or name a folder of them in CATALOGO_PUBLIC_KEYS "
+      "(HACKING.md, \"Keys, and a rotation\")")
     continue()
   elseif(keyed)
     list(APPEND CATALOGO_KEYED_FILES ${file})
