@@ -6,7 +6,7 @@
 # cmake/cpack.sh, which fixes the umask. The tests that make the packages
 # again, or at another version, call the same command (the installer's
 # after CPack's). What the release and its bill of materials need of the
-# tree is written once, into release-facts.json.
+# tree is written once, into release-facts.txt.
 
 # OUT is TEXT with its first letter a capital, as a package's maintainer
 # and an RPM's summary begin.
@@ -43,16 +43,66 @@ include(cmake/public-keys.cmake)
 set(CATALOGO_PUBLIC_KEYS "${CATALOGO_DEFAULT_PUBLIC_KEYS}" CACHE PATH
   "The folder of the releaser's public keys (FINGERPRINT.asc) that the repositories' set-up packages carry")
 file(GLOB CATALOGO_PUBLIC_KEY_FILES CONFIGURE_DEPENDS "${CATALOGO_PUBLIC_KEYS}/*.asc")
-# Says that PACKAGE is left out for want of a key, and how to add one.
-function(catalogo_no_key package)
-  message(STATUS "Left out: ${package}, which needs the releaser's public key: add it to "
-    "${CATALOGO_PUBLIC_KEYS} as FINGERPRINT.asc, or name a folder of them in CATALOGO_PUBLIC_KEYS "
-    "(HACKING.md, \"Keys, and a rotation\")")
+# This tree's packages, made in packages/: its preset's downloads in the
+# manifest, where each package's file name is typed, at this version; those
+# that carry the releaser's keys (CATALOGO_KEYED_FILES too) only where there
+# are keys.
+set(CATALOGO_PRESET "" CACHE STRING
+  "The preset of this tree, whose downloads in the manifest are its packages, which the release's facts and the notices (in the command that relinks the program) name")
+set(manifest_file "${PROJECT_SOURCE_DIR}/packaging/manifest.json")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${manifest_file}")
+file(READ "${manifest_file}" manifest)
+string(JSON last LENGTH "${manifest}" presets)
+math(EXPR last "${last} - 1")
+set(downloads)
+foreach(index RANGE ${last})
+  string(JSON preset GET "${manifest}" presets ${index} preset)
+  if(preset STREQUAL CATALOGO_PRESET)
+    string(JSON downloads ERROR_VARIABLE none GET "${manifest}" presets ${index} downloads)
+  endif()
+endforeach()
+if(NOT downloads)
+  message(FATAL_ERROR "packaging/manifest.json gives no downloads of the preset '${CATALOGO_PRESET}' "
+    "(CATALOGO_PRESET), whose packages this tree makes: configure a package tree by its preset, "
+    "as cmake --preset ${CATALOGO_PACKAGE}, or give the preset its downloads there.")
+endif()
+set(CATALOGO_PACKAGE_FILES)
+set(CATALOGO_KEYED_FILES)
+string(JSON last LENGTH "${downloads}")
+math(EXPR last "${last} - 1")
+foreach(index RANGE ${last})
+  string(JSON file GET "${downloads}" ${index} file)
+  string(REPLACE VERSION "${PROJECT_VERSION}" file "${file}")
+  string(JSON keyed ERROR_VARIABLE none GET "${downloads}" ${index} keys)
+  if(keyed AND NOT CATALOGO_PUBLIC_KEY_FILES)
+    # Said, with how to add a key.
+    message(STATUS "Left out: ${file}, which needs the releaser's public key: add it to "
+      "${CATALOGO_PUBLIC_KEYS} as FINGERPRINT.asc, or name a folder of them in CATALOGO_PUBLIC_KEYS "
+      "(HACKING.md, \"Keys, and a rotation\")")
+    continue()
+  elseif(keyed)
+    list(APPEND CATALOGO_KEYED_FILES ${file})
+  endif()
+  list(APPEND CATALOGO_PACKAGE_FILES ${file})
+endforeach()
+# OUT is those of LIST (CATALOGO_PACKAGE_FILES, say) whose names REGEX
+# finds: a kind, and its tests, pick their own files by their names' ends.
+function(catalogo_pick out list regex)
+  set(picked ${${list}})
+  list(FILTER picked INCLUDE REGEX "${regex}")
+  set(${out} ${picked} PARENT_SCOPE)
 endfunction()
+# COMMAND... that fails where a package's tool did not make a file of
+# FILES, which the manifest names as that tool must.
+function(catalogo_made out)
+  set(check "for file$<SEMICOLON> do [ -f \"$file\" ] || { echo \"packaging/manifest.json names \
+\${file##*/}, which this tree's package command did not make\" >&2$<SEMICOLON> exit 1$<SEMICOLON> }$<SEMICOLON> done")
+  set(${out} COMMAND bash -c "${check}" made ${ARGN} PARENT_SCOPE)
+endfunction()
+
 # The package's own settings: generators, the program's flags, and
-# CATALOGO_PACKAGE_FILES, the packages made in packages/ (and
-# CATALOGO_OTHER_PACKAGE_FILES, those of them a target of their own makes);
-# CATALOGO_PACKAGE_DEPENDS, the files the package command reads besides the install;
+# CATALOGO_OTHER_PACKAGE_FILES, those of the packages that a target of their
+# own makes; CATALOGO_PACKAGE_DEPENDS, the files the package command reads besides the install;
 # CATALOGO_CPACK_LAUNCHER, what CPack runs under; CATALOGO_PROGRAM, where the
 # program lies in the package; CATALOGO_NOTICES, the third-party notices it
 # installs, if any. A package made without CPack sets its own
@@ -79,8 +129,6 @@ set(CATALOGO_PACKAGE_COMMAND)
 set(CATALOGO_MAIN_PACKAGE_OPTIONS)
 # The tools that build the program, which a package's settings may name otherwise.
 set(CATALOGO_TOOLS ${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_COMMAND})
-set(CATALOGO_PRESET "" CACHE STRING
-  "The preset of this tree, which the release's facts and the notices (in the command that relinks the program) name")
 # The kind's settings, in its room of packaging/.
 include(packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake)
 # What the program built here links in; a deb tree builds none.
@@ -120,8 +168,10 @@ if(TARGET catalogo-compressed-docs)
   set(docs catalogo-compressed-docs)
 endif()
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
+catalogo_made(check ${made})
 add_custom_command(OUTPUT ${made}
   COMMAND ${CATALOGO_PACKAGE_COMMAND} ${CATALOGO_MAIN_PACKAGE_OPTIONS} "${CATALOGO_PACKAGES_DIR}"
+  ${check}
   DEPENDS ${program} ${docs} ${installed} ${CATALOGO_PACKAGE_DEPENDS}
   VERBATIM)
 add_custom_target(catalogo-package ALL DEPENDS ${made})
@@ -140,16 +190,10 @@ set(CATALOGO_NEXT_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${ne
 # here alone: the version and its date, the next version, the project's address, the preset,
 # the packages, the program's path in them, the tools that built it and,
 # where it was built here, its link map. A .deb's build records its own
-# (its .buildinfo and Depends, among the packages).
-# Every value a JSON string, or an array of them. CMake quotes a member's
-# name as JSON when it writes an object, so a value is quoted by writing it
-# as the name of one and reading the name back as it was written.
-function(catalogo_json out value)
-  string(JSON object SET "{}" "${value}" 0)
-  string(REGEX REPLACE "^{[\n ]*(\".*\") : 0[\n ]*}$" "\\1" value "${object}")
-  set(${out} "${value}" PARENT_SCOPE)
-endfunction()
-set(facts "{}")
+# (its .buildinfo and Depends, among the packages). A line a fact, "NAME
+# VALUE", a list's name on a line of each of its values: no value holds a
+# line's end, and each is read as it stands, with nothing to quote.
+set(facts)
 foreach(fact IN ITEMS
     "name;${PROJECT_NAME}" "version;${PROJECT_VERSION}" "nextVersion;${CATALOGO_NEXT_VERSION}"
     "vendor;${CATALOGO_VENDOR}"
@@ -157,21 +201,8 @@ foreach(fact IN ITEMS
     "program;${CATALOGO_PROGRAM}" "linkMap;${CATALOGO_LINK_MAP}"
     "packages;${files}" "tools;${CATALOGO_TOOLS}")
   list(POP_FRONT fact key)
-  # A tree that links no program has no map.
-  if(key STREQUAL "linkMap" AND NOT fact)
-    continue()
-  endif()
-  if(key MATCHES "^(packages|tools)$")
-    string(JSON facts SET "${facts}" ${key} "[]")
-    set(index 0)
-    foreach(value IN LISTS fact)
-      catalogo_json(value "${value}")
-      string(JSON facts SET "${facts}" ${key} ${index} "${value}")
-      math(EXPR index "${index} + 1")
-    endforeach()
-  else()
-    catalogo_json(value "${fact}")
-    string(JSON facts SET "${facts}" ${key} "${value}")
-  endif()
+  foreach(value IN LISTS fact)
+    string(APPEND facts "${key} ${value}\n")
+  endforeach()
 endforeach()
-file(WRITE "${PROJECT_BINARY_DIR}/release-facts.json" "${facts}\n")
+file(WRITE "${PROJECT_BINARY_DIR}/release-facts.txt" "${facts}")

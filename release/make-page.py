@@ -1,6 +1,6 @@
 """Writes the project's page, SITE/index.html, for the release VERSION, from
 the templates of release/site/, README.md's sections and named commands,
-release/manifest.json's downloads and the keys of SITE/releaser.gpg; and,
+packaging/manifest.json's downloads and the keys of SITE/releaser.gpg; and,
 beside it, LICENSE.txt and notices/. The same inputs give the same bytes.
 
 RPM_KEY is the fingerprint of the key that alone signs the RPMs and dnf's

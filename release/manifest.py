@@ -1,4 +1,4 @@
-"""The release's manifest, release/manifest.json: what a release holds and
+"""The release's manifest, packaging/manifest.json: what a release holds and
 what each preset needs. As a module, its reader; as a command, the facts
 that shell scripts and people ask for.
 
@@ -30,7 +30,7 @@ import json
 import pathlib
 import sys
 
-PATH = pathlib.Path(__file__).resolve().parent / "manifest.json"
+PATH = pathlib.Path(__file__).resolve().parents[1] / "packaging" / "manifest.json"
 
 
 def load():

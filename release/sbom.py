@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the release's software bill of materials, SPDX 2.3 in JSON, of the
-trees' facts (each tree's release-facts.json): each file of the release with
+trees' facts (each tree's release-facts.txt): each file of the release with
 its SHA-256; the program in each package but the keyring and release
 packages, which hold none; what is linked statically into that program, as
 Debian packages with their source packages; what a .deb's program runs
@@ -47,9 +47,17 @@ def sha256(path):
 
 
 def tree_facts(path):
-    """What a tree's build wrote for the release in its release-facts.json."""
+    """What a tree's build wrote for the release in its release-facts.txt, a
+    line a fact, "NAME VALUE", a list's name on a line of each of its values."""
+    facts = {"packages": [], "tools": []}
     with open(path, encoding="utf-8") as file:
-        return json.load(file)
+        for line in file.read().splitlines():
+            name, _, value = line.partition(" ")
+            if isinstance(facts.get(name), list):
+                facts[name].append(value)
+            else:
+                facts[name] = value
+    return facts
 
 
 def purl(package_type, namespace, name, version=None, qualifiers=()):

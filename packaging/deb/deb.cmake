@@ -49,21 +49,15 @@ set(CATALOGO_DEB_SUITE bookworm CACHE STRING "The Debian release the .debs are b
 set(CATALOGO_BUILD_ROOTS "${PROJECT_SOURCE_DIR}/build/debian" CACHE PATH
   "Where the tarballs of the Debian roots that the .debs are built in are kept")
 
-set(name ${PROJECT_NAME}_${PROJECT_VERSION})
-set(CATALOGO_PACKAGE_FILES ${name}_${CATALOGO_DEB_ARCHITECTURE}.deb
-  ${PROJECT_NAME}-dbgsym_${PROJECT_VERSION}_${CATALOGO_DEB_ARCHITECTURE}.deb
-  debian/${name}_${CATALOGO_DEB_ARCHITECTURE}.buildinfo)
-# The native tree's: the source package, and the keyring package, the same
-# for every architecture, where there is a key for it.
+# A build's record, its .buildinfo, lies in packages/debian/ (build-deb.sh),
+# apart from the packages, which a rebuild makes again byte for byte.
+list(TRANSFORM CATALOGO_PACKAGE_FILES PREPEND debian/ REGEX "\\.buildinfo$")
+# The tree whose downloads hold the source package makes it too, and the
+# keyring package, the same for every architecture, where there is a key.
 set(CATALOGO_MAIN_PACKAGE_OPTIONS)
-if(NOT CATALOGO_DEB_FOREIGN)
+catalogo_pick(dsc CATALOGO_PACKAGE_FILES "\\.dsc$")
+if(dsc)
   list(APPEND CATALOGO_MAIN_PACKAGE_OPTIONS --source)
-  list(APPEND CATALOGO_PACKAGE_FILES ${name}.dsc ${name}.tar.xz)
-  if(CATALOGO_PUBLIC_KEY_FILES)
-    list(APPEND CATALOGO_PACKAGE_FILES ${PROJECT_NAME}-archive-keyring_${PROJECT_VERSION}_all.deb)
-  else()
-    catalogo_no_key(${PROJECT_NAME}-archive-keyring)
-  endif()
 endif()
 # The native build runs the package's autopkgtest too, in a testbed of the
 # build's tarball, where the installed program can run, as a tree's tests

@@ -15,8 +15,7 @@ if(NOT CATALOGO_RPMBUILD OR NOT CATALOGO_PYTHON)
 endif()
 set(rpm_dir "${CMAKE_CURRENT_LIST_DIR}")
 set(CATALOGO_RPM_RELEASE 1)
-set(CATALOGO_RPM_FILES
-  ${PROJECT_NAME}-${PROJECT_VERSION}-${CATALOGO_RPM_RELEASE}.${CMAKE_SYSTEM_PROCESSOR}.rpm)
+catalogo_pick(CATALOGO_RPM_FILES CATALOGO_PACKAGE_FILES "\\.rpm$")
 
 # The tarball has its licence in the README's place; only the RPM installs
 # this component, which CPack's tarball leaves out (cpack-config.cmake).
@@ -43,13 +42,10 @@ endif()
 
 # catalogo-cd-release, the native tree's alone (noarch, one package for
 # every processor), carries the keys in force (CATALOGO_PUBLIC_KEYS);
-# without one, it is left out.
+# without one, it is left out (packaging.cmake).
+catalogo_pick(keyed CATALOGO_KEYED_FILES "\\.rpm$")
 set(rpm_keys)
-if(NOT CMAKE_CROSSCOMPILING AND NOT CATALOGO_PUBLIC_KEY_FILES)
-  catalogo_no_key(${PROJECT_NAME}-release)
-elseif(NOT CMAKE_CROSSCOMPILING)
-  list(APPEND CATALOGO_RPM_FILES
-    ${PROJECT_NAME}-release-${PROJECT_VERSION}-${CATALOGO_RPM_RELEASE}.noarch.rpm)
+if(keyed)
   set(rpm_keys "--keys=${CATALOGO_PUBLIC_KEYS}")
 endif()
 
@@ -78,8 +74,10 @@ if(NOT command_text STREQUAL "${CATALOGO_RPM_COMMAND}")
   file(WRITE "${command_file}" "${CATALOGO_RPM_COMMAND}")
 endif()
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
+catalogo_made(check ${CATALOGO_OTHER_PACKAGE_FILES})
 add_custom_command(OUTPUT ${CATALOGO_OTHER_PACKAGE_FILES}
   COMMAND ${CATALOGO_RPM_COMMAND} "${CATALOGO_PACKAGES_DIR}"
+  ${check}
   DEPENDS catalogo-cd catalogo-compressed-docs ${installed} "${rpm_dir}/catalogo-cd.spec"
           "${rpm_dir}/catalogo-cd-release.spec" "${rpm_dir}/reproducible.macros"
           "${rpm_dir}/build-rpms.sh" "${rpm_dir}/sign-rpm.sh" "${rpm_changelog}" "${command_file}"

@@ -19,9 +19,9 @@ if(NOT CATALOGO_FAKEROOT)
     "package fakeroot.")
 endif()
 set(CATALOGO_CPACK_LAUNCHER ${CATALOGO_FAKEROOT})
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}-linux)
+# Named as the manifest names it.
+catalogo_pick(tarball CATALOGO_PACKAGE_FILES "\\.tar\\.gz$")
+string(REGEX REPLACE "\\.tar\\.gz$" "" CPACK_PACKAGE_FILE_NAME "${tarball}")
 set(CATALOGO_PROGRAM ${CMAKE_INSTALL_BINDIR}/catalogo-cd)
 
 include(packaging/rpm/rpm.cmake)
-# The tarball, then the RPMs, the native tree's catalogo-cd-release last.
-set(CATALOGO_PACKAGE_FILES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CATALOGO_RPM_FILES})

@@ -60,6 +60,11 @@ set(CATALOGO_AUTHENTICODE_CA "$ENV{CATALOGO_AUTHENTICODE_CA}" CACHE FILEPATH
   "The root that the certificate and the timestamps chain to, for the signatures' checks")
 set(CATALOGO_AUTHENTICODE_SIGNATURES "" CACHE PATH
   "A folder of a release's detached signatures, attached instead of signing; empty for none")
+# The ZIP and the installer, as the manifest names them: the installer is
+# named after the ZIP (make-msi.cmake).
+catalogo_pick(zip CATALOGO_PACKAGE_FILES "\\.zip$")
+catalogo_pick(msi_name CATALOGO_PACKAGE_FILES "\\.msi$")
+string(REGEX REPLACE "\\.zip$" "" package "${zip}")
 set(sign_arguments)
 set(exe_arguments)
 set(exe_signature)
@@ -72,8 +77,8 @@ if(CATALOGO_AUTHENTICODE_SIGNATURES OR CATALOGO_AUTHENTICODE_CERTIFICATE)
 endif()
 if(CATALOGO_AUTHENTICODE_SIGNATURES)
   set(exe_signature "${CATALOGO_AUTHENTICODE_SIGNATURES}/catalogo-cd.exe.p7s")
-  set(msi_signature "${CATALOGO_AUTHENTICODE_SIGNATURES}/${PROJECT_NAME}-${PROJECT_VERSION}-win64.msi.p7s")
-  foreach(name IN ITEMS catalogo-cd.exe ${PROJECT_NAME}-${PROJECT_VERSION}-win64.msi)
+  set(msi_signature "${CATALOGO_AUTHENTICODE_SIGNATURES}/${msi_name}.p7s")
+  foreach(name IN ITEMS catalogo-cd.exe ${msi_name})
     if(NOT EXISTS "${CATALOGO_AUTHENTICODE_SIGNATURES}/${name}.p7s")
       message(FATAL_ERROR "CATALOGO_AUTHENTICODE_SIGNATURES, ${CATALOGO_AUTHENTICODE_SIGNATURES}, "
         "holds no ${name}.p7s: detach the signatures of a release's ZIP and installer into it "
@@ -108,10 +113,8 @@ if(sign_arguments)
 endif()
 
 set(CPACK_GENERATOR ZIP)
-set(CPACK_SYSTEM_NAME win64)
+set(CPACK_PACKAGE_FILE_NAME ${package})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(package ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
-set(CATALOGO_PACKAGE_FILES ${package}.zip ${package}.msi)
 set(CATALOGO_PROGRAM catalogo-cd.exe)
 
 # The installer's UpgradeCode names the program across all its versions: it
@@ -129,11 +132,13 @@ set(CATALOGO_MSI_COMMAND "${CMAKE_COMMAND}" "-DVERSION=${PROJECT_VERSION}" "-DPA
   "-DEPOCH=${CATALOGO_SOURCE_DATE_EPOCH}" ${sign_arguments}
   -P "${windows_dir}/make-msi.cmake")
 set(CATALOGO_PACKAGE_DEPENDS "${windows_dir}/authenticode.cmake" ${exe_signature})
-set(msi "${CATALOGO_PACKAGES_DIR}/${package}.msi")
+set(msi "${CATALOGO_PACKAGES_DIR}/${msi_name}")
 set(CATALOGO_OTHER_PACKAGE_FILES "${msi}")
+catalogo_made(check "${msi}")
 add_custom_command(OUTPUT "${msi}"
   COMMAND ${CATALOGO_MSI_COMMAND} -- "${CATALOGO_PACKAGES_DIR}"
-  DEPENDS "${CATALOGO_PACKAGES_DIR}/${package}.zip" "${wxs}" "${CATALOGO_ICON}"
+  ${check}
+  DEPENDS "${CATALOGO_PACKAGES_DIR}/${zip}" "${wxs}" "${CATALOGO_ICON}"
           "${windows_dir}/make-msi.cmake" "${windows_dir}/authenticode.cmake" ${msi_signature}
   VERBATIM)
 add_custom_target(catalogo-msi ALL DEPENDS "${msi}")

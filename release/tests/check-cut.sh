@@ -31,8 +31,8 @@ mkdir -p "$scratch"
 scratch=$(realpath "$scratch")
 origin=$scratch/origin.git clone=$scratch/releaser webhost="$scratch/web host"
 
-facts=$first/trees/$(python3 "$here/../manifest.py" trees | head -n 1)/facts.json
-first_version=$(jq -r .version "$facts") version=$(jq -r .nextVersion "$facts")
+facts=$first/trees/$(python3 "$here/../manifest.py" trees | head -n 1)/facts.txt
+first_version=$(sed -n 's/^version //p' "$facts") version=$(sed -n 's/^nextVersion //p' "$facts")
 started=$(git -C "$source_tree" rev-parse HEAD)
 echo "The cut of $version on top of $first_version, from $started"
 

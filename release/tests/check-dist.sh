@@ -2,7 +2,9 @@
 # A release as whoever downloads it sees it, DIST of VERSION:
 # - it holds exactly the files that the manifest gives every release, and
 #   may hold those it gives a signed one only, or one with the releaser's
-#   public keys;
+#   public keys: each tree's made and collected, under the names the tree
+#   took from the manifest, and the release's own as the make file names
+#   them;
 # - SHA256SUMS lists each of them but itself and its signature once, and
 #   checks them;
 # - signed, gpgv accepts SHA256SUMS.asc with the releaser's public keys

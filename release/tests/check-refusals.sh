@@ -40,7 +40,8 @@ fixture() {
     rm -rf "$scratch/repo"
     mkdir -p "$scratch/repo/release" "$scratch/repo/debian" "$scratch/repo/packaging/keys"
     cd "$scratch/repo"
-    cp "$source_tree"/release/{Makefile,manifest.json,manifest.py,keys.sh} release/
+    cp "$source_tree"/release/{Makefile,manifest.py,keys.sh} release/
+    cp "$source_tree/packaging/manifest.json" packaging/
     cp "$source_tree/debian/control" debian/
     cp "$source_tree/.gitignore" .
     sed "0,/^ -- /s/^\( -- [^>]*>  \).*/\1$(date -R -d "$1")/" \

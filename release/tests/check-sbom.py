@@ -6,7 +6,7 @@ packages it holds, its licences are valid SPDX expressions, every checksum
 matches the file of that name in DIST, every file of DIST but SHA256SUMS and
 the bill itself is described, and every Debian package carries a purl in
 the canonical form with its name, version, architecture and distribution.
-Each program names what the release's manifest (release/manifest.json, its
+Each program names what the release's manifest (packaging/manifest.json, its
 "linked") expects of its preset: the Debian packages it links in
 statically, each installed at the version named and built from the source
 package (a component of its own) that it is GENERATED_FROM, and the

@@ -2,7 +2,7 @@
 # packages that MANIFEST gives the test command as required (the default
 # preset's "required"), and no other: the README types the list that CI
 # installs on a newcomer's machine.
-# usage: cmake -DDOC=README.md -DMANIFEST=release/manifest.json -P readme-packages.cmake
+# usage: cmake -DDOC=README.md -DMANIFEST=packaging/manifest.json -P readme-packages.cmake
 
 cmake_minimum_required(VERSION 3.25)
 file(READ "${MANIFEST}" manifest)

@@ -11,7 +11,7 @@ set(here ${CMAKE_CURRENT_LIST_DIR})
 # manifest says it builds on, whose apt it walks them with.
 add_test(NAME deb.suite
   COMMAND ${CMAKE_COMMAND} -DSUITE=${CATALOGO_DEB_SUITE}
-          -DMANIFEST=${PROJECT_SOURCE_DIR}/release/manifest.json -P ${here}/suite.cmake)
+          -DMANIFEST=${PROJECT_SOURCE_DIR}/packaging/manifest.json -P ${here}/suite.cmake)
 
 # The architecture the .deb must name: the one the tree asked sbuild for.
 set(arch ${CATALOGO_DEB_ARCHITECTURE})

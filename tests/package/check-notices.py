@@ -2,7 +2,7 @@
 """The third-party notices of a package as its user reads them: each Debian
 package they name is installed at the version named and built from the
 source package named, and they name exactly the source packages that the
-release's manifest (release/manifest.json, its "linked") expects of PRESET;
+release's manifest (packaging/manifest.json, its "linked") expects of PRESET;
 with crlf, every line ends in CR LF, as Windows' own tools want.
 
 usage: python3 -m tests.package.check-notices NOTICES PRESET [crlf]

@@ -1,5 +1,5 @@
 """What each package preset's program must name as linked in, the "linked"
-of its entry in the release's manifest (release/manifest.json, read through
+of its entry in the release's manifest (packaging/manifest.json, read through
 release/manifest.py), and its check against what the notices or the bill of
 materials name. What they name is checked against dpkg, apart from the
 build's reading of the linker's map: each package at the version installed,

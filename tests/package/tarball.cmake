@@ -56,7 +56,7 @@ if(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 # The notices in the tarball name the code that the linker pulled into this
-# preset's program, as the manifest's "linked" expects (release/manifest.json).
+# preset's program, as the manifest's "linked" expects (packaging/manifest.json).
 add_test(NAME tarball.notices
   COMMAND ${CATALOGO_PYTHON} -m tests.package.check-notices ${unpacked}/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES
           ${CATALOGO_PRESET}

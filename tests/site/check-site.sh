@@ -13,7 +13,7 @@
 #   unsigned    an unsigned site without an address: the checker passes,
 #               and says it leaves the fingerprint out
 #   undescribed, unnamed-apt-set-up, foreign-rpm-key, unsigned-rpm-key
-#               the page maker refuses a download that release/manifest.json
+#               the page maker refuses a download that packaging/manifest.json
 #               does not describe, a README whose apt set-up commands lost
 #               their name, an RPM signer that is none of releaser.gpg's
 #               keys, and one given for an unsigned site
@@ -260,7 +260,7 @@ undescribed | unnamed-apt-set-up | foreign-rpm-key | no-rpm-key | unsigned-rpm-k
     case $case in
     undescribed)
         echo extra >"$site/downloads/$version/catalogo-cd-$version-extra.txt"
-        expected="make-page.py: $site/downloads/$version/catalogo-cd-$version-extra.txt: release/manifest.json does not say what it is for"
+        expected="make-page.py: $site/downloads/$version/catalogo-cd-$version-extra.txt: packaging/manifest.json does not say what it is for"
         ;;
     unnamed-apt-set-up)
         # A copy of what the page reads of the tree, its README's apt set-up

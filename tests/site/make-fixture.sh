@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A small site laid out as a release publishes it, for the page's tests:
-# VERSION's downloads, every file that release/manifest.json gives every release
+# VERSION's downloads, every file that packaging/manifest.json gives every release
 # (unsigned, without the keyring and release packages) as a small stand-in,
 # but the x86-64 tarball and the Windows ZIP, which hold the notices the page
 # copies; two earlier versions' (0.9.0 and 0.10.0, whose

@@ -14,7 +14,7 @@ try:
     import pefile
 except ImportError:
     sys.exit("FAILED: the version details are read with Debian's pefile: install the packages "
-             "of the windows preset in release/manifest.json, and run this with /usr/bin/python3")
+             "of the windows preset in packaging/manifest.json, and run this with /usr/bin/python3")
 
 # The names that winver.h gives the values of the fixed part, as the
 # resource script writes them; any other value is shown as a number.
