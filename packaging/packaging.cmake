@@ -3,7 +3,7 @@
 # (packaging/deb/), the RPMs by rpmbuild (packaging/rpm/), the Windows
 # installer by wixl from the ZIP (packaging/windows/), the tarball and the
 # ZIP by CPack from the install rules, CPack called here alone, through
-# cmake/cpack.sh, which fixes the umask. The tests that make the packages
+# packaging/cpack/cpack.sh, which fixes the umask. The tests that make the packages
 # again, or at another version, call the same command (the installer's
 # after CPack's). What the release and its bill of materials need of the
 # tree is written once, into release-facts.txt.
@@ -28,7 +28,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_CATALOGO_SOURCE_DATE_EPOCH "${CATALOGO_SOURCE_DATE_EPOCH}")
 set(CPACK_CATALOGO_VERSION "${PROJECT_VERSION}")
 set(CPACK_CATALOGO_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack-config.cmake")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/packaging/cpack/cpack-config.cmake")
 # CPack installs into its own staging folder and builds nothing: the package
 # command below depends on what it packs, and a test that packs again must
 # not rebuild the tree under another test's feet.
@@ -36,10 +36,10 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CATALOGO_PACKAGES_DIR "${PROJECT_BINARY_DIR}/packages")
 # The releaser's public keys that the packages which set up the repositories
-# carry (the keyring package, catalogo-cd-release), cmake/public-keys.cmake's
+# carry (the keyring package, catalogo-cd-release), packaging/public-keys.cmake's
 # folder unless the cache names another. Without one, those packages are
 # left out, and configure says so.
-include(cmake/public-keys.cmake)
+include(packaging/public-keys.cmake)
 set(CATALOGO_PUBLIC_KEYS "${CATALOGO_DEFAULT_PUBLIC_KEYS}" CACHE PATH
   "The folder of the releaser's public keys (FINGERPRINT.asc) that the repositories' set-up packages carry")
 file(GLOB CATALOGO_PUBLIC_KEY_FILES CONFIGURE_DEPENDS "${CATALOGO_PUBLIC_KEYS}/*.asc")
@@ -143,12 +143,12 @@ endif()
 # with `${CATALOGO_VERSION_OPTION}VERSION` before FOLDER, at that version.
 if(NOT CATALOGO_PACKAGE_COMMAND)
   include(CPack)
-  set(CATALOGO_PACKAGE_COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/cpack.sh" ${CATALOGO_CPACK_LAUNCHER}
+  set(CATALOGO_PACKAGE_COMMAND bash "${PROJECT_SOURCE_DIR}/packaging/cpack/cpack.sh" ${CATALOGO_CPACK_LAUNCHER}
     "${CMAKE_CPACK_COMMAND}" --config "${PROJECT_BINARY_DIR}/CPackConfig.cmake")
   set(CATALOGO_VERSION_OPTION -D CPACK_PACKAGE_VERSION=)
   list(APPEND CATALOGO_PACKAGE_DEPENDS "${PROJECT_BINARY_DIR}/CPackConfig.cmake"
     "${PROJECT_BINARY_DIR}/cmake_install.cmake" "${CPACK_PROJECT_CONFIG_FILE}"
-    cmake/cpack.sh)
+    packaging/cpack/cpack.sh)
 endif()
 set(files ${CATALOGO_PACKAGE_FILES})
 list(TRANSFORM files PREPEND "${CATALOGO_PACKAGES_DIR}/")
