@@ -63,7 +63,7 @@ page() {
 check() {
     local options=()
     [ "$1" != --no-browser ] || { options=("$1"); shift; }
-    in_tree tests.site.check-page "${options[@]}" "$site" "$@"
+    in_tree release.tests.site.check-page "${options[@]}" "$site" "$@"
 }
 
 # Replaces the first match of the regular expression PATTERN in the page with
@@ -302,13 +302,12 @@ good)
     ;;
 no-axe)
     good_site
-    mkdir -p "$work/checker/tests/site" "$work/checker/release"
-    cp "$here/check-page.py" "$work/checker/tests/site/"
-    cp "$source_tree/tests/__init__.py" "$work/checker/tests/"
+    mkdir -p "$work/checker/release/tests/site"
+    cp "$here/check-page.py" "$work/checker/release/tests/site/"
     cp "$source_tree"/release/{__init__,page_commands}.py "$work/checker/release/"
-    expected="axe-core is not installed, which checks the page's accessibility: npm ci --prefix tests/site"
+    expected="axe-core is not installed, which checks the page's accessibility: npm ci --prefix release/tests/site"
     refused_alone "without axe-core" "$work/output" "$expected" \
-        env -C "$work/checker" "$python" -m tests.site.check-page "$site" - "$url"
+        env -C "$work/checker" "$python" -m release.tests.site.check-page "$site" - "$url"
     echo "Without axe-core, the checker says: $expected"
     ;;
 *)

@@ -36,7 +36,7 @@ status is 1 when there is one.
 
 --no-browser leaves Chromium out, for the tests of the other checks.
 
-usage: python3 -m tests.site.check-page [--no-browser] SITE OUT|- [URL]
+usage: python3 -m release.tests.site.check-page [--no-browser] SITE OUT|- [URL]
 """
 
 import base64
@@ -474,7 +474,7 @@ axe.run(document, {runOnly: {type: 'tag', values: arguments[0]}, resultTypes: ['
 def check_browser(address, out):
     if not AXE.is_file():
         fail("axe-core is not installed, which checks the page's accessibility: "
-             "npm ci --prefix tests/site")
+             "npm ci --prefix release/tests/site")
         return
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service

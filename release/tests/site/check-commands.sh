@@ -9,11 +9,11 @@
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 page=$here/commands/page.html markdown=$here/commands/page.md
-reader=$here/../../release/page_commands.py
+reader=$here/../../page_commands.py
 scratch=$1
 mkdir -p "$scratch"
 # The tests' one runner of a table of rows that stand alone.
-source "$here/../../release/tests/table.sh"
+source "$here/../table.sh"
 
 first='sudo curl -fsSLo /tmp/a "$REPOSITORY/a" && echo <done> "ok" '"'x'"'\ncat <<END\n two  spaces kept\tand a tab\nEND\n'
 # A row: the block NAME of FILE is EXPECTED, whole.

@@ -32,7 +32,7 @@ if [ "$signed" != unsigned ]; then
     names=("Throwaway page key")
     [ "$signed" = signed ] || names=("Old page key" "New page key")
     for name in "${names[@]}"; do
-        keys+=("$(bash "$here/../../release/keys.sh" throwaway "$name")")
+        keys+=("$(bash "$here/../../keys.sh" throwaway "$name")")
     done
 fi
 signers=()
@@ -51,7 +51,7 @@ downloads() {
 # too: it has no keyring or release package.
 flags='$2 != "signed"'
 [ "$signed" != unsigned ] || flags='NF == 1'
-mapfile -t names < <(/usr/bin/python3 "$here/../../release/manifest.py" downloads "$version" |
+mapfile -t names < <(/usr/bin/python3 "$here/../../manifest.py" downloads "$version" |
     awk "$flags"' && $1 != "SHA256SUMS" { print $1 }')
 downloads "$version" "${names[@]}"
 downloads 0.9.0 catalogo-cd_0.9.0_amd64.deb catalogo-cd-0.9.0-win64.zip catalogo-cd-0.9.0.tar.gz
@@ -69,7 +69,7 @@ printf 'Third-party notices of the Windows program: mingw-w64.\r\n' >"$scratch/z
     THIRD-PARTY-NOTICES.txt)
 
 for folder in "$site"/downloads/*/; do
-    bash "$here/../../release/publish.sh" sums "$folder"
+    bash "$here/../../publish.sh" sums "$folder"
 done
 
 mkdir -p "$site/apt/dists/stable" "$site/apt/pool/main/c/catalogo-cd" "$site/rpm/Packages" "$site/rpm/repodata"
