@@ -27,7 +27,7 @@ from urllib.parse import quote, unquote
 from debian.deb822 import BuildInfo
 from license_expression import get_spdx_licensing
 
-from tests.package import linked
+from release.tests import linked
 
 failures = []
 

@@ -11,7 +11,7 @@ usage: python3 -m tests.package.check-notices NOTICES PRESET [crlf]
 import re
 import sys
 
-from tests.package import linked
+from release.tests import linked
 
 
 def main():
