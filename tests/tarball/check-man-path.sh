@@ -4,7 +4,7 @@
 # and with PREFIX/bin first on it finds the pages under PREFIX/share/man.
 # usage: check-man-path.sh PREFIX
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 prefix=$1
 artifact="the tarball unpacked into $prefix"
 for language in en it; do

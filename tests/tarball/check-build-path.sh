@@ -5,7 +5,7 @@
 # wherever they lie, a path with a space or an accented letter among them.
 # usage: check-build-path.sh PROGRAM SOURCE
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 program=$1 source_dir=$2
 artifact=$(basename "$program")
 # The path's bytes as they are, an accented letter's UTF-8 among them.

@@ -2,7 +2,9 @@
 # program a hardened static PIE that names no folder of its build; unpacked
 # with the README's command, its program runs the transcripts and the
 # conversation and man finds its pages; in a native tree its program alone
-# runs in an empty root.
+# runs in an empty root. Included by tests/package/CMakeLists.txt, with its
+# launcher and add_runs().
+set(here ${CMAKE_CURRENT_LIST_DIR})
 
 add_test(NAME tarball.contents
   COMMAND bash ${here}/check-tarball.sh ${tarball} ${here}/tarball-contents.txt)
@@ -11,9 +13,11 @@ add_test(NAME tarball.contents
 add_test(NAME tarball.build-path
   COMMAND bash ${here}/check-build-path.sh $<TARGET_FILE:catalogo-cd> ${PROJECT_SOURCE_DIR})
 
-# Unpacked with the README's command into a prefix of its own.
+# Unpacked with the README's command into a prefix of its own, by the
+# script that README.md, which the packages carry, names in tests/package/.
 set(unpacked ${work}/prefix)
-add_test(NAME tarball.unpack COMMAND bash ${here}/unpack-tarball.sh ${tarball} ${unpacked})
+add_test(NAME tarball.unpack
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/unpack-tarball.sh ${tarball} ${unpacked})
 set_tests_properties(tarball.unpack PROPERTIES FIXTURES_SETUP tarball-unpacked)
 add_runs(tarball.unpacked tarball-unpacked ${unpacked}/bin/catalogo-cd transcripts conversation)
 find_program(CATALOGO_MAN man)

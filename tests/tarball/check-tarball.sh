@@ -5,7 +5,7 @@
 # library, and stripped.
 # usage: check-tarball.sh TARBALL CONTENTS
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/../package/common.sh"
 tarball=$1 contents=$2
 artifact=$(basename "$tarball")
 top=${artifact%.tar.gz}
