@@ -15,14 +15,19 @@ names the blocks of the release's cut and of the keys so, which CI runs.
 usage: page_commands.py PAGE NAME
 """
 
+import collections
 import re
 import sys
 
 MARK = re.compile(r"\s*commands:\s*(\S+)\s*")
 # A Markdown comment that names the next block, alone on its line; a fence
-# that opens a block, its indent and its ticks or tildes.
+# that opens a block, its indent, its ticks or tildes and its info string.
 MARKDOWN_MARK = re.compile(r"[ \t]*<!--(%s)-->[ \t]*" % MARK.pattern)
-FENCE = re.compile(r"([ \t]*)(`{3,}|~{3,})")
+FENCE = re.compile(r"([ \t]*)(`{3,}|~{3,})(.*)")
+
+# A fenced block: the numbers of its fences' lines (from 1; the text's end
+# for one left open), its info string, its lines with their ends, unindented.
+Fenced = collections.namedtuple("Fenced", "start end info lines")
 
 
 def named(tree):
@@ -57,31 +62,48 @@ def blocks(page):
     return named(html5lib.parse(page, namespaceHTMLElements=False))
 
 
+def markdown(text):
+    """The Markdown TEXT in its order: each line outside a fenced block as
+    (number, line), each block as a Fenced. A block closes at a line of at
+    least as many of its fence's ticks or tildes, alone."""
+    lines = text.splitlines(keepends=True)
+    number = 0
+    while number < len(lines):
+        line = lines[number].splitlines()[0]
+        number += 1
+        fence = FENCE.fullmatch(line)
+        if not fence:
+            yield number, line
+            continue
+        indent, ticks, info = fence.groups()
+        closing = re.compile(r"[ \t]*%s{%d,}\s*" % (re.escape(ticks[0]), len(ticks)))
+        start, block = number, []
+        while number < len(lines) and not closing.fullmatch(lines[number]):
+            inner = lines[number]
+            block.append(inner[len(indent):] if inner.startswith(indent) else inner.lstrip(" \t"))
+            number += 1
+        number += 1
+        yield Fenced(start, min(number, len(lines)), info.strip(), block)
+
+
 def markdown_blocks(text):
     """{name: text of its fenced block} of the Markdown TEXT, in its order,
     refused as named() refuses."""
     found = {}
     pending = None
-    lines = iter(text.splitlines(keepends=True))
-    for line in lines:
-        mark = MARKDOWN_MARK.fullmatch(line.rstrip("\n"))
-        fence = FENCE.match(line)
+    for part in markdown(text):
+        if isinstance(part, Fenced):
+            if pending:
+                found[pending] = "".join(part.lines)
+                pending = None
+            continue
+        mark = MARKDOWN_MARK.fullmatch(part[1])
         if mark:
             if pending:
                 raise ValueError("no block of commands follows the name %s" % pending)
             pending = MARK.fullmatch(mark.group(1)).group(1)
             if pending in found:
                 raise ValueError("two blocks of commands are named %s" % pending)
-        elif fence:
-            indent, ticks = fence.groups()
-            block = []
-            for inner in lines:
-                if inner.strip() == ticks[0] * len(inner.strip()) and len(inner.strip()) >= len(ticks):
-                    break
-                block.append(inner[len(indent):] if inner.startswith(indent) else inner.lstrip(" \t"))
-            if pending:
-                found[pending] = "".join(block)
-                pending = None
     if pending:
         raise ValueError("no block of commands follows the name %s" % pending)
     return found

@@ -14,7 +14,7 @@ that section that have neither a name nor a reason, and its runner is a
 step of CI's, not a file: a provisional line, until each block is named. It
 fails once the section has no such block.
 
-usage: command-blocks.py ROOT LIST DOC...
+usage: python3 -m tests.checks.command-blocks ROOT LIST DOC...
 """
 
 import collections
@@ -22,7 +22,7 @@ import pathlib
 import re
 import sys
 
-import doc_blocks
+from tests.checks import doc_blocks
 
 REASON = re.compile(r"not run by CI:(.*)", re.S)
 

@@ -24,7 +24,7 @@ column of a table whose first heading is "preset"; and a name in backticks
 just before "preset" or "tree". Each must be a visible preset of
 CMakePresets.json.
 
-usage: doc-names.py ROOT DOC...
+usage: python3 -m tests.checks.doc-names ROOT DOC...
 """
 
 import json
@@ -32,7 +32,7 @@ import pathlib
 import re
 import sys
 
-import doc_blocks
+from tests.checks import doc_blocks
 
 EXTENSIONS = (".cmake", ".txt", ".md", ".cpp", ".hpp", ".sh", ".py", ".json",
               ".toml", ".in", ".wxs", ".case", ".answers", ".map", ".expected",

@@ -1,21 +1,17 @@
 """The fenced blocks of a Markdown page, at any indent (a block of a
 numbered list's step stands indented under it), each with the HTML
 comments on the lines just above it and the section it stands in, for the
-checks of the documents. (A named block's commands, to run, are
-release/page_commands.py's to print.)
-
-A block opens at a line of three or more backticks or tildes, after any
-indent, and closes at a line of at least as many of the same, alone; its
-lines lose the opening fence's indent.
+checks of the documents. The fences are found as release/page_commands.py
+finds them, which prints a named block's commands, to run.
 """
 
 import collections
 import re
 
-FENCE = re.compile(r"^( *)(`{3,}|~{3,})(.*)$")
+from release import page_commands
+
 COMMENT = re.compile(r"^ *<!--(.*?)-->\s*$")
 HEADING = re.compile(r"^(#{1,6}) +(.*?)\s*#*\s*$")
-NAMED = re.compile(r"\s*commands:\s*(\S+)\s*")
 
 Block = collections.namedtuple("Block", "start end info lines comments section")
 Block.__doc__ = """A fenced block: the numbers of its opening and closing
@@ -36,36 +32,25 @@ def blocks(text):
     found = []
     comments = []
     section = ""
-    lines = text.splitlines()
-    number = 0
-    while number < len(lines):
-        line = lines[number]
-        number += 1
-        fence = FENCE.match(line)
-        if not fence:
-            comment = COMMENT.match(line)
-            comments = comments + [comment.group(1).strip()] if comment else []
-            heading = HEADING.match(line)
-            if heading:
-                section = heading_id(heading.group(2))
+    for part in page_commands.markdown(text):
+        if isinstance(part, page_commands.Fenced):
+            found.append(Block(part.start, part.end, part.info, "".join(part.lines).splitlines(),
+                               comments, section))
+            comments = []
             continue
-        indent, mark = len(fence.group(1)), fence.group(2)
-        start, body = number, []
-        closing = re.compile(r"^ *%s{%d,}\s*$" % (re.escape(mark[0]), len(mark)))
-        while number < len(lines) and not closing.match(lines[number]):
-            body.append(re.sub(r"^ {0,%d}" % indent, "", lines[number]))
-            number += 1
-        number += 1
-        found.append(Block(start, min(number, len(lines)), fence.group(3).strip(), body, comments,
-                           section))
-        comments = []
+        line = part[1]
+        comment = COMMENT.match(line)
+        comments = comments + [comment.group(1).strip()] if comment else []
+        heading = HEADING.match(line)
+        if heading:
+            section = heading_id(heading.group(2))
     return found
 
 
 def name(block):
     """The name that a comment above BLOCK gives it, or None."""
     for comment in block.comments:
-        named = NAMED.fullmatch(comment)
+        named = page_commands.MARK.fullmatch(comment)
         if named:
             return named.group(1)
     return None
