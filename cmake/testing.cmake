@@ -1,5 +1,10 @@
 # How tests are registered; each folder of tests labels its own (LABELS).
 
+# The project's Python runs as modules from the tree's top: a test runs them
+# through this, as CTest drops a folder's LABELS from a test that has a
+# WORKING_DIRECTORY.
+set(CATALOGO_FROM_TOP ${CMAKE_COMMAND} -E chdir ${PROJECT_SOURCE_DIR})
+
 # A test that cannot run here: skipped, saying why (strings joined), and
 # configure says so too, so that the reason is seen without `ctest -V`.
 function(catalogo_add_skipped name)

@@ -73,9 +73,8 @@ add_test(NAME rpm.extract COMMAND bash ${rpm_tests}/extract-rpm.sh ${rpm} ${extr
 set_tests_properties(rpm.extract PROPERTIES FIXTURES_SETUP rpm-extracted)
 add_runs(rpm.extracted rpm-extracted ${extracted}/usr/bin/catalogo-cd transcripts conversation)
 add_test(NAME rpm.notices
-  COMMAND ${CATALOGO_PYTHON} -m tests.package.check-notices
-          ${extracted}/usr/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES ${CATALOGO_PRESET}
-  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  COMMAND ${CATALOGO_FROM_TOP} ${CATALOGO_PYTHON} -m tests.package.check-notices
+          ${extracted}/usr/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES ${CATALOGO_PRESET})
 set_tests_properties(rpm.notices PROPERTIES FIXTURES_REQUIRED rpm-extracted)
 
 # rpm keeps its database, and rpmlint its dictionary, in the home of whoever

@@ -62,7 +62,6 @@ endif()
 # The notices in the tarball name the code that the linker pulled into this
 # preset's program, as the manifest's "linked" expects (packaging/manifest.json).
 add_test(NAME tarball.notices
-  COMMAND ${CATALOGO_PYTHON} -m tests.package.check-notices ${unpacked}/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES
-          ${CATALOGO_PRESET}
-  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  COMMAND ${CATALOGO_FROM_TOP} ${CATALOGO_PYTHON} -m tests.package.check-notices ${unpacked}/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES
+          ${CATALOGO_PRESET})
 set_tests_properties(tarball.notices PROPERTIES FIXTURES_REQUIRED tarball-unpacked)
