@@ -1,31 +1,18 @@
 #!/usr/bin/env bash
-# Makes a tarball tree's RPMs into FOLDER, each from its spec beside this
-# file by rpmbuild: the program's (catalogo-cd.spec, from the tree's
-# install) and, given the folder of the keys in force, catalogo-cd-release
-# (catalogo-cd-release.spec); then, given a key, signs both (sign-rpm.sh).
-# Under SOURCE_DATE_EPOCH, UTC and umask 022: the same bytes whoever builds,
-# wherever and whenever. rpmbuild takes no path with a space, and the specs'
-# macros split one: each RPM is built in a _topdir of its own under the
-# system's temporary folder, and the specs read the source tree, the build
-# tree, the changelog and the keys through links there.
+# Makes a tarball tree's RPMs into FOLDER by rpmbuild: the program's from the
+# tree's install and, given the keys in force, catalogo-cd-release; then,
+# given a key, signs both (sign-rpm.sh). Under SOURCE_DATE_EPOCH, UTC and
+# umask 022, for the same bytes whoever builds.
 # usage: build-rpms.sh --source=DIR --build=DIR --cmake=CMAKE --arch=ARCH
 #          --epoch=EPOCH --changelog=FILE [--keys=DIR] [--key=KEY]
 #          [--version=VERSION] [--define=MACRO VALUE]... FOLDER
-# A later option overrides an earlier one; each --define is handed to
-# rpmbuild as it stands (the header's facts).
+# A later option overrides an earlier one; each --define goes to rpmbuild.
 set -euo pipefail
-keys='' key='' defines=()
+source='' build='' cmake='' arch='' epoch='' changelog='' keys='' key='' version='' defines=()
 while [ $# -gt 1 ]; do
     case $1 in
-    --source=*) source=${1#*=} ;;
-    --build=*) build=${1#*=} ;;
-    --cmake=*) cmake=${1#*=} ;;
-    --arch=*) arch=${1#*=} ;;
-    --epoch=*) epoch=${1#*=} ;;
-    --changelog=*) changelog=${1#*=} ;;
-    --keys=*) keys=${1#*=} ;;
-    --key=*) key=${1#*=} ;;
-    --version=*) version=${1#*=} ;;
+    --source=* | --build=* | --cmake=* | --arch=* | --epoch=* | --changelog=* | --keys=* | --key=* | --version=*)
+        option=${1%%=*} && printf -v "${option#--}" %s "${1#*=}" ;;
     --define=*) defines+=(--define "${1#*=}") ;;
     *) echo "build-rpms.sh: unknown option $1" >&2; exit 2 ;;
     esac
@@ -35,8 +22,8 @@ folder=$1
 here=$(cd "$(dirname "$0")" && pwd)
 umask 022
 export SOURCE_DATE_EPOCH=$epoch TZ=UTC0
-# rpmbuild splits its _topdir at a space: links in a folder of /tmp, whose
-# path has none (TMPDIR may).
+# rpmbuild and the specs' macros split a path at a space: each RPM is built
+# in a _topdir of /tmp (TMPDIR may hold one), reading the trees through links.
 top=$(mktemp -d /tmp/catalogo-cd-rpm.XXXXXX)
 trap 'rm -rf "$top"' EXIT
 ln -s "$(realpath "$source")" "$top/source"
@@ -44,10 +31,8 @@ ln -s "$(realpath "$build")" "$top/build"
 ln -s "$(realpath "$changelog")" "$top/changelog"
 [ -z "$keys" ] || ln -s "$(realpath "$keys")" "$top/keys"
 
-# The RPM of SPEC, in a _topdir of its own; OPTION... before the spec.
-# rpmbuild opens the database of installed packages, which Debian's rpm
-# keeps in the home: the scratch folder's, an empty one, for the build.
 # usage: rpmbuild_spec SPEC [OPTION...]
+# Debian's rpm keeps its database in the home: an empty one of the scratch folder.
 rpmbuild_spec() {
     local spec=$1
     shift
@@ -62,7 +47,6 @@ rpmbuild_spec() {
         "$top/source/packaging/rpm/$spec.spec"
 }
 rpmbuild_spec catalogo-cd --target "$arch"
-# One package for every processor: its spec says noarch.
 [ -z "$keys" ] || rpmbuild_spec catalogo-cd-release
 [ -z "$key" ] || bash "$here/sign-rpm.sh" "$key" "$epoch" "$top"/RPMS/*.rpm
 mkdir -p "$folder"

@@ -1,8 +1,6 @@
 #!/usr/bin/env python3
 """Writes the Debian changelog's entries as an RPM spec's %changelog (without
-the %changelog line), newest first: a heading line of each entry's date,
-author, version and RPM release, then its items, each `- ` and its
-continuation lines indented.
+the %changelog line), newest first.
 
 usage: rpm-changelog.py CHANGELOG RELEASE OUTPUT
 """
@@ -20,12 +18,10 @@ except ImportError:
 
 
 def entries(changelog):
-    """(version, maintainer, timestamp, items) of every entry, newest first,
-    read by python3-debian, which refuses a line that the changelog's format
-    does not allow; an item is its lines, the first without its `* `. A line
-    before the first item (such as `[ Name ]`) is left out; a blank line
-    before an entry's last one is a `.` of the item before it, as
-    dpkg-parsechangelog writes one."""
+    """(version, maintainer, timestamp, items) of every entry; an item is
+    its lines, the first without its `* `. A line before the first item
+    (such as `[ Name ]`) is left out; a blank line within an entry is a `.`,
+    as dpkg-parsechangelog writes one."""
     with open(changelog, encoding="utf-8") as file:
         blocks = list(Changelog(file, strict=True))
     for block in blocks:

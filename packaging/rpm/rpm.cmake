@@ -1,10 +1,7 @@
-# The RPMs for Fedora, RHEL, openSUSE and their kin, beside the tarball
-# (tarball.cmake): the program's, one package for every RPM distribution,
-# and in the native tree catalogo-cd-release, which sets up dnf and zypper
-# for the RPM repository. Each comes from its spec in packaging/rpm/, built
-# by rpmbuild and signed by rpmsign, through build-rpms.sh, by a target of
-# its own (catalogo-rpm): the program's RPM from this tree's install, the
-# one the tarball packs.
+# The RPMs, beside the tarball: the program's, from the install the tarball
+# packs, and in the native tree catalogo-cd-release, which sets up dnf and
+# zypper. Each from its spec by rpmbuild, signed by rpmsign (build-rpms.sh),
+# by a target of its own, catalogo-rpm.
 
 find_program(CATALOGO_RPMBUILD rpmbuild)
 # Debian's own python3 first, which imports python3-debian.
@@ -17,21 +14,18 @@ set(rpm_dir "${CMAKE_CURRENT_LIST_DIR}")
 set(CATALOGO_RPM_RELEASE 1)
 catalogo_pick(CATALOGO_RPM_FILES CATALOGO_PACKAGE_FILES "\\.rpm$")
 
-# The tarball has its licence in the README's place; only the RPM installs
-# this component, which CPack's tarball leaves out (cpack-config.cmake).
+# Only the RPM installs this component (the tarball leaves it out).
 catalogo_install_files(share/licenses/${PROJECT_NAME} LICENSE COMPONENT rpm)
 
-# The changelog is the Debian one, in %changelog's form.
 set(rpm_changelog "${PROJECT_BINARY_DIR}/rpm-changelog")
 execute_process(COMMAND ${CATALOGO_PYTHON} "${rpm_dir}/rpm-changelog.py"
   "${PROJECT_SOURCE_DIR}/debian/changelog" ${CATALOGO_RPM_RELEASE} "${rpm_changelog}"
   COMMAND_ERROR_IS_FATAL ANY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${rpm_dir}/rpm-changelog.py")
 
-# The key that signs the RPMs, a fingerprint; none, unsigned. An RPM carries
-# one signature: during a rotation, the oldest key's, which every user's
-# rpm already trusts. A release hands down the keys that sign, oldest first
-# (CATALOGO_SIGNERS); a build by hand names its key with -D.
+# An RPM carries one signature: during a rotation, the oldest key's, which
+# every user's rpm already trusts. The release hands down the keys that sign,
+# oldest first (CATALOGO_SIGNERS); a build by hand names its key with -D.
 separate_arguments(signers UNIX_COMMAND "$ENV{CATALOGO_SIGNERS}")
 list(POP_FRONT signers signer)
 set(CATALOGO_RPM_KEY "${signer}" CACHE STRING
@@ -40,17 +34,14 @@ if(CATALOGO_RPM_KEY)
   message(STATUS "Signed with OpenPGP key ${CATALOGO_RPM_KEY}")
 endif()
 
-# catalogo-cd-release, the native tree's alone (noarch, one package for
-# every processor), carries the keys in force (CATALOGO_PUBLIC_KEYS);
-# without one, it is left out (packaging.cmake).
+# catalogo-cd-release (the native tree's alone) carries the keys in force.
 catalogo_pick(keyed CATALOGO_KEYED_FILES "\\.rpm$")
 set(rpm_keys)
 if(keyed)
   set(rpm_keys "--keys=${CATALOGO_PUBLIC_KEYS}")
 endif()
 
-# `CATALOGO_RPM_COMMAND FOLDER` makes this tree's RPMs in FOLDER; with
-# `${CATALOGO_RPM_VERSION_OPTION}VERSION` before FOLDER, at that version.
+# `CATALOGO_RPM_COMMAND [${CATALOGO_RPM_VERSION_OPTION}VERSION] FOLDER`.
 catalogo_capitalize(summary "${PROJECT_DESCRIPTION}")
 set(CATALOGO_RPM_COMMAND bash "${rpm_dir}/build-rpms.sh"
   "--source=${PROJECT_SOURCE_DIR}" "--build=${PROJECT_BINARY_DIR}" "--cmake=${CMAKE_COMMAND}"
@@ -62,17 +53,10 @@ set(CATALOGO_RPM_COMMAND bash "${rpm_dir}/build-rpms.sh"
 set(CATALOGO_RPM_VERSION_OPTION --version=)
 set(CATALOGO_OTHER_PACKAGE_FILES ${CATALOGO_RPM_FILES})
 list(TRANSFORM CATALOGO_OTHER_PACKAGE_FILES PREPEND "${CATALOGO_PACKAGES_DIR}/")
-# They depend on every file the install rules take, as the tarball does
-# (packaging.cmake), on what makes them, and on the command itself, written
-# where configure changes it (another key, say), so that they are made again.
+# They depend on the command too, written (only when it changes: another
+# key, say) so that they are made again.
 set(command_file "${PROJECT_BINARY_DIR}/rpm-command")
-set(command_text)
-if(EXISTS "${command_file}")
-  file(READ "${command_file}" command_text)
-endif()
-if(NOT command_text STREQUAL "${CATALOGO_RPM_COMMAND}")
-  file(WRITE "${command_file}" "${CATALOGO_RPM_COMMAND}")
-endif()
+file(CONFIGURE OUTPUT "${command_file}" CONTENT "${CATALOGO_RPM_COMMAND}" @ONLY)
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
 catalogo_made(check ${CATALOGO_OTHER_PACKAGE_FILES})
 add_custom_command(OUTPUT ${CATALOGO_OTHER_PACKAGE_FILES}
