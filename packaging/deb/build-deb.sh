@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Builds SOURCE's .debs for ARCH with sbuild (packaging/deb/sbuild.conf), as
-# any user, from the source package of SOURCE's commit (a clone's edits of
-# tracked files too; outside a clone, its files), in a root of Debian's
-# release SUITE unpacked from a tarball that mmdebstrap makes into CACHE once.
-# FOLDER gets the .debs; FOLDER/debian/ the source package, .debs, .buildinfo,
-# .changes, sbuild's log and root.tar, a link to the tarball, for testbeds.
+# Builds SOURCE's .debs for ARCH with sbuild, as any user, from the source
+# package of SOURCE's commit (with a clone's edits of tracked files), in a
+# root of Debian's SUITE that mmdebstrap makes into CACHE once. FOLDER gets
+# the .debs; FOLDER/debian/ every file of the build, and root.tar, a link to
+# the root's tarball, for testbeds.
 # --source: the source package into FOLDER too; --autopkgtest: sbuild runs
 # the autopkgtest; --version=V: at version V, a new changelog entry, with no
 # tests or lintian; --keys=DIR: DIR's keys (FINGERPRINT.asc) in packaging/keys/
@@ -28,9 +27,7 @@ name=catalogo-cd top=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -SV
 version=${version:-$top} tree=$work/$name-$version
 # A copy under build/ lies in another's clone but is none itself.
 if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ]; then
-    # git stash create fails, refreshing it, on an index whose record of
-    # the files' times is stale (files touched or copied since): refreshed
-    # first.
+    # git stash create fails on an index whose files' times are stale.
     git -C "$source_dir" update-index -q --refresh >/dev/null || true
     commit=$(git -C "$source_dir" stash create)
     git -C "$source_dir" -c tar.umask=022 archive --prefix="$name-$version/" "${commit:-HEAD}"
