@@ -1,9 +1,6 @@
-# What the package's program embeds of others' code, derived from the link:
-# the linker writes a map of every file it pulls in (CATALOGO_LINK_MAP), and
-# third_party.py traces each to its Debian package. Where the package file
-# set CATALOGO_NOTICES, the notices that the package installs are made of
-# it; the release's bill of materials reads the map of every tree that
-# links its program itself.
+# What the program embeds of others' code: the linker's map of every file it
+# pulls in, which third_party.py traces to Debian packages, for the notices
+# (CATALOGO_NOTICES) and the release's bill of materials.
 
 find_program(CATALOGO_PYTHON python3)
 if(NOT CATALOGO_PYTHON)

@@ -1,9 +1,7 @@
-# The date of the Debian changelog's top entry, whose version project()
-# takes, is the time stamp of every artifact, as SOURCE_DATE_EPOCH is for
-# Debian's own builds: the same commit then gives the same bytes whenever it
-# is built. Sets CATALOGO_SOURCE_DATE_EPOCH, empty where dpkg-parsechangelog
-# is missing (Debian package dpkg-dev), and CATALOGO_RELEASE_DATE, that day
-# as YYYY-MM-DD (today's without it).
+# The changelog's top entry dates every artifact, as SOURCE_DATE_EPOCH does
+# Debian's builds. Sets CATALOGO_SOURCE_DATE_EPOCH, empty without
+# dpkg-parsechangelog, and CATALOGO_RELEASE_DATE, that day (or today) as
+# YYYY-MM-DD.
 
 set(changelog "${PROJECT_SOURCE_DIR}/debian/changelog")
 
@@ -15,10 +13,8 @@ if(CATALOGO_DPKG_PARSECHANGELOG)
     OUTPUT_VARIABLE CATALOGO_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
     COMMAND_ERROR_IS_FATAL ANY)
 endif()
-# string(TIMESTAMP) reads the date from SOURCE_DATE_EPOCH where it is set.
-# Then the variable is as it was, unset where it was unset: set() would
-# leave it empty, which clang 19 (Debian 13's) refuses in every compile
-# that configure runs.
+# string(TIMESTAMP) reads SOURCE_DATE_EPOCH, then left as it was, unset
+# where it was: empty, clang 19 refuses it in every compile configure runs.
 set(saved)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(saved "$ENV{SOURCE_DATE_EPOCH}")

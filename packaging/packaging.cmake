@@ -1,15 +1,9 @@
-# The packages of this tree (CATALOGO_PACKAGE), made when the tree builds,
-# into packages/: the .debs by debhelper from the source package
-# (packaging/deb/), the RPMs by rpmbuild (packaging/rpm/), the Windows
-# installer by wixl from the ZIP (packaging/windows/), the tarball and the
-# ZIP by CPack from the install rules, CPack called here alone, through
-# packaging/cpack/cpack.sh, which fixes the umask. The tests that make the packages
-# again, or at another version, call the same command (the installer's
-# after CPack's). What the release and its bill of materials need of the
-# tree is written once, into release-facts.txt.
+# The packages of this tree (CATALOGO_PACKAGE), made into packages/ by its
+# kind's file of packaging/; CPack, for the tarball and the ZIP, called here
+# alone. The tests that make them again, or at another version, run the same
+# command. What the release needs of the tree goes into release-facts.txt.
 
-# OUT is TEXT with its first letter a capital, as a package's maintainer
-# and an RPM's summary begin.
+# OUT is TEXT with a capital first, as a maintainer and a summary begin.
 function(catalogo_capitalize out text)
   string(SUBSTRING "${text}" 0 1 first)
   string(SUBSTRING "${text}" 1 -1 rest)
@@ -20,33 +14,25 @@ endfunction()
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "${CATALOGO_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-# Who makes the Linux packages, as their maintainer or packager fields say.
 catalogo_capitalize(CATALOGO_MAINTAINER "${CATALOGO_VENDOR} <${CATALOGO_CONTACT}>")
 set(CPACK_STRIP_FILES ON)
-# Every package carries the changelog's date, whoever makes it and whenever,
-# and is named after the version it is made at (cpack-config.cmake).
+# Each package is dated by the changelog, named by its version (cpack-config.cmake).
 set(CPACK_CATALOGO_SOURCE_DATE_EPOCH "${CATALOGO_SOURCE_DATE_EPOCH}")
 set(CPACK_CATALOGO_VERSION "${PROJECT_VERSION}")
-set(CPACK_CATALOGO_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/packaging/cpack/cpack-config.cmake")
-# CPack installs into its own staging folder and builds nothing: the package
-# command below depends on what it packs, and a test that packs again must
-# not rebuild the tree under another test's feet.
+# CPack builds nothing: the package command depends on what it packs, and a
+# test that packs again must not rebuild the tree under another test's feet.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CATALOGO_PACKAGES_DIR "${PROJECT_BINARY_DIR}/packages")
-# The releaser's public keys that the packages which set up the repositories
-# carry (the keyring package, catalogo-cd-release), packaging/public-keys.cmake's
-# folder unless the cache names another. Without one, those packages are
-# left out, and configure says so.
+# The keys that the repositories' set-up packages carry; without one, those
+# packages are left out, and configure says so.
 include(packaging/public-keys.cmake)
 set(CATALOGO_PUBLIC_KEYS "${CATALOGO_DEFAULT_PUBLIC_KEYS}" CACHE PATH
   "The folder of the releaser's public keys (FINGERPRINT.asc) that the repositories' set-up packages carry")
 file(GLOB CATALOGO_PUBLIC_KEY_FILES CONFIGURE_DEPENDS "${CATALOGO_PUBLIC_KEYS}/*.asc")
-# This tree's packages, made in packages/: its preset's downloads in the
-# manifest, where each package's file name is typed, at this version; those
-# that carry the releaser's keys (CATALOGO_KEYED_FILES too) only where there
-# are keys.
+# This tree's packages: its preset's downloads in the manifest, at this
+# version; those that carry keys (CATALOGO_KEYED_FILES) only where there are.
 set(CATALOGO_PRESET "" CACHE STRING
   "The preset of this tree, whose downloads in the manifest are its packages, which the release's facts and the notices (in the command that relinks the program) name")
 set(manifest_file "${PROJECT_SOURCE_DIR}/packaging/manifest.json")
@@ -75,7 +61,6 @@ foreach(index RANGE ${last})
   string(REPLACE VERSION "${PROJECT_VERSION}" file "${file}")
   string(JSON keyed ERROR_VARIABLE none GET "${downloads}" ${index} keys)
   if(keyed AND NOT CATALOGO_PUBLIC_KEY_FILES)
-    # Said, with how to add a key.
     message(STATUS "Left out: ${file}, which needs the releaser's public key: add it to "
       "${CATALOGO_PUBLIC_KEYS} as FINGERPRINT.asc, or name a folder of them in CATALOGO_PUBLIC_KEYS "
       "(HACKING.md, \"Keys, and a rotation\")")
@@ -85,32 +70,27 @@ foreach(index RANGE ${last})
   endif()
   list(APPEND CATALOGO_PACKAGE_FILES ${file})
 endforeach()
-# OUT is those of LIST (CATALOGO_PACKAGE_FILES, say) whose names REGEX
-# finds: a kind, and its tests, pick their own files by their names' ends.
+# OUT is those of LIST whose names REGEX finds: a kind picks its own files.
 function(catalogo_pick out list regex)
   set(picked ${${list}})
   list(FILTER picked INCLUDE REGEX "${regex}")
   set(${out} ${picked} PARENT_SCOPE)
 endfunction()
-# COMMAND... that fails where a package's tool did not make a file of
-# FILES, which the manifest names as that tool must.
+# COMMAND... that fails where a tool did not make a file the manifest names.
 function(catalogo_made out)
   set(check "for file$<SEMICOLON> do [ -f \"$file\" ] || { echo \"packaging/manifest.json names \
 \${file##*/}, which this tree's package command did not make\" >&2$<SEMICOLON> exit 1$<SEMICOLON> }$<SEMICOLON> done")
   set(${out} COMMAND bash -c "${check}" made ${ARGN} PARENT_SCOPE)
 endfunction()
 
-# The package's own settings: generators, the program's flags, and
-# CATALOGO_OTHER_PACKAGE_FILES, those of the packages that a target of their
-# own makes; CATALOGO_PACKAGE_DEPENDS, the files the package command reads besides the install;
-# CATALOGO_CPACK_LAUNCHER, what CPack runs under; CATALOGO_PROGRAM, where the
-# program lies in the package; CATALOGO_NOTICES, the third-party notices it
-# installs, if any. A package made without CPack sets its own
-# CATALOGO_PACKAGE_COMMAND and CATALOGO_VERSION_OPTION (below).
+# What a kind may set: CATALOGO_OTHER_PACKAGE_FILES, made by a target of
+# their own; CATALOGO_PACKAGE_DEPENDS, read besides the install;
+# CATALOGO_CPACK_LAUNCHER; CATALOGO_PROGRAM, the program's path in the
+# package; CATALOGO_NOTICES; without CPack, CATALOGO_PACKAGE_COMMAND and
+# CATALOGO_VERSION_OPTION.
 set(CATALOGO_CPACK_LAUNCHER)
-# Debian's name of the architecture a Linux package is built for, which a
-# cross build is not on: the hardened flags'. The .debs' tree names its own
-# (deb.cmake): it compiles nothing.
+# Debian's name of the architecture built for, which the hardened flags take
+# (the .debs' tree, which compiles nothing, names its own).
 if(NOT WIN32 AND NOT CATALOGO_PACKAGE STREQUAL "deb")
   find_program(CATALOGO_DPKG_ARCHITECTURE dpkg-architecture)
   if(NOT CATALOGO_DPKG_ARCHITECTURE)
@@ -127,9 +107,7 @@ set(CATALOGO_NOTICES)
 set(CATALOGO_PACKAGE_DEPENDS)
 set(CATALOGO_PACKAGE_COMMAND)
 set(CATALOGO_MAIN_PACKAGE_OPTIONS)
-# The tools that build the program, which a package's settings may name otherwise.
 set(CATALOGO_TOOLS ${CMAKE_CXX_COMPILER} ${CMAKE_LINKER} ${CMAKE_COMMAND})
-# The kind's settings, in its room of packaging/.
 include(packaging/${CATALOGO_PACKAGE}/${CATALOGO_PACKAGE}.cmake)
 # What the program built here links in; a deb tree builds none.
 set(CATALOGO_LINK_MAP)
@@ -152,17 +130,12 @@ if(NOT CATALOGO_PACKAGE_COMMAND)
 endif()
 set(files ${CATALOGO_PACKAGE_FILES})
 list(TRANSFORM files PREPEND "${CATALOGO_PACKAGES_DIR}/")
-# Those that a target of the kind's own makes (CATALOGO_OTHER_PACKAGE_FILES,
-# as the RPMs' packaging/rpm/rpm.cmake and the Windows installer), this
-# command does not.
+# Those that a target of the kind's own makes, this command does not.
 set(made ${files})
 if(CATALOGO_OTHER_PACKAGE_FILES)
   list(REMOVE_ITEM made ${CATALOGO_OTHER_PACKAGE_FILES})
 endif()
-# The packages depend on every file the install rules take, as they recorded
-# them, configured and generated ones included; on the target that makes
-# the compressed pages and changelog too, so that they are made once, not a
-# second time beside it.
+# On the target of the compressed pages too, so that they are made once.
 set(docs)
 if(TARGET catalogo-compressed-docs)
   set(docs catalogo-compressed-docs)
@@ -175,24 +148,18 @@ add_custom_command(OUTPUT ${made}
   DEPENDS ${program} ${docs} ${installed} ${CATALOGO_PACKAGE_DEPENDS}
   VERBATIM)
 add_custom_target(catalogo-package ALL DEPENDS ${made})
-# The Windows installer follows CPack's ZIP in the command that makes all
-# of the tree's packages (packaging/windows/windows.cmake).
+# The tests' command makes the Windows installer after CPack's ZIP.
 if(CATALOGO_MSI_COMMAND)
   set(CATALOGO_PACKAGE_COMMAND ${CATALOGO_MSI_COMMAND} -- ${CATALOGO_PACKAGE_COMMAND})
 endif()
 message(STATUS "Packages: ${files}")
-# The version the upgrade tests make this tree's packages at, the next
-# patch version, which the release's walks publish on top.
+# The version the upgrade tests make the packages at, and the walks publish.
 math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
 set(CATALOGO_NEXT_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch})
 
-# What the release and its bill of materials read of this tree, written
-# here alone: the version and its date, the next version, the project's address, the preset,
-# the packages, the program's path in them, the tools that built it and,
-# where it was built here, its link map. A .deb's build records its own
-# (its .buildinfo and Depends, among the packages). A line a fact, "NAME
-# VALUE", a list's name on a line of each of its values: no value holds a
-# line's end, and each is read as it stands, with nothing to quote.
+# What the release and its bill of materials read of this tree: a line a
+# fact, "NAME VALUE", a list's name on a line of each value. No value holds a
+# line's end, so nothing needs quoting.
 set(facts)
 foreach(fact IN ITEMS
     "name;${PROJECT_NAME}" "version;${PROJECT_VERSION}" "nextVersion;${CATALOGO_NEXT_VERSION}"
