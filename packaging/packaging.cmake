@@ -136,10 +136,7 @@ if(CATALOGO_OTHER_PACKAGE_FILES)
   list(REMOVE_ITEM made ${CATALOGO_OTHER_PACKAGE_FILES})
 endif()
 # On the target of the compressed pages too, so that they are made once.
-set(docs)
-if(TARGET catalogo-compressed-docs)
-  set(docs catalogo-compressed-docs)
-endif()
+set(docs $<TARGET_NAME_IF_EXISTS:catalogo-compressed-docs>)
 get_property(installed GLOBAL PROPERTY CATALOGO_INSTALLED_FILES)
 catalogo_made(check ${made})
 add_custom_command(OUTPUT ${made}
