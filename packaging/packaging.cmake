@@ -38,15 +38,9 @@ set(CATALOGO_PRESET "" CACHE STRING
 set(manifest_file "${PROJECT_SOURCE_DIR}/packaging/manifest.json")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${manifest_file}")
 file(READ "${manifest_file}" manifest)
-string(JSON last LENGTH "${manifest}" presets)
-math(EXPR last "${last} - 1")
-set(downloads)
-foreach(index RANGE ${last})
-  string(JSON preset GET "${manifest}" presets ${index} preset)
-  if(preset STREQUAL CATALOGO_PRESET)
-    string(JSON downloads ERROR_VARIABLE none GET "${manifest}" presets ${index} downloads)
-  endif()
-endforeach()
+include(packaging/manifest.cmake)
+catalogo_manifest_preset(entry "${manifest}" "${CATALOGO_PRESET}")
+string(JSON downloads ERROR_VARIABLE none GET "${entry}" downloads)
 if(NOT downloads)
   message(FATAL_ERROR "packaging/manifest.json gives no downloads of the preset '${CATALOGO_PRESET}' "
     "(CATALOGO_PRESET), whose packages this tree makes: configure a package tree by its preset, "
