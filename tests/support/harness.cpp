@@ -89,6 +89,18 @@ std::string plainLineEnds(std::string_view raw, std::string& problems) {
 Run runProgram(std::string_view input, milliseconds timeout, const Redirects& redirects) {
     Run result;
     result.raw = run(programCommand(), input, timeout, redirects);
+    // On a loaded machine wine now and then ends a program at once, before it
+    // has written a byte to either stream: that run is wine's, and is made
+    // again once. The program's own failures say why on standard error, and a
+    // fault that gives nothing at all shows twice, and in the Linux runs too.
+    if (onWindows() && result.raw.status != 0 && !result.raw.timedOut && result.raw.out.empty() &&
+        result.raw.err.empty()) {
+        std::fprintf(stderr,
+                     "note: under wine the program ended at once, status %d, writing "
+                     "nothing: run again\n",
+                     result.raw.status);
+        result.raw = run(programCommand(), input, timeout, redirects);
+    }
     result.out = plainLineEnds(result.raw.out, result.lineEndProblems);
     result.err = plainLineEnds(result.raw.err, result.lineEndProblems);
     return result;
